@@ -1,0 +1,107 @@
+#include "cli/OpenHome.h"
+
+#include "engine/Error.h"
+#include "engine/shell/DataFolder.h"
+#include "engine/store/SchemaUpgrade.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace cli {
+
+std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create)
+{
+    const std::string home = homeFolder(args);
+    std::error_code ec;
+    if (std::filesystem::exists(home, ec) && !std::filesystem::is_directory(home, ec))
+        throw engine::Error("数据文件夹不是一个文件夹：" + home);
+    if (!create && !std::filesystem::is_directory(home, ec))
+        throw engine::Error("数据文件夹不存在：" + home);
+    auto session = std::make_unique<engine::Tsysvalue>(home, /*launchUpdater*/ false);
+    const auto choice = session->chooseDatabase();
+    switch (choice.action) {
+    case engine::DatabaseChoice::Action::Open:
+        session->openDatabase(choice.path);
+        break;
+    case engine::DatabaseChoice::Action::CreateDefault:
+        if (!create) throw engine::Error("数据文件夹中还没有数据库：" + home + "\n请先运行 quorvanta-cli init");
+        session->createDefaultDatabase();
+        break;
+    case engine::DatabaseChoice::Action::Ask:
+        throw engine::Error("设置中的数据库文件不存在：" + choice.storedPath);
+    }
+    return session;
+}
+
+std::unique_ptr<engine::Tsysvalue> openHomeUpgraded(const Args& args)
+{
+    auto session = openHome(args, true);
+    const auto result = engine::RunSchemaUpgrade(session->connection());
+    if (!result.ok) throw engine::Error(result.message);
+    return session;
+}
+
+void printDatabaseSummary(engine::Database& db, std::ostream& out)
+{
+    out << "数据库: " << db.path() << "\n";
+    const auto tables = db.tableNames();
+    out << "数据表(" << tables.size() << "):";
+    for (const auto& t : tables) out << " " << t;
+    out << "\n";
+    auto countOf = [&](const char* table, const char* sql) -> std::string {
+        if (!db.hasTable(table)) return "无此表";
+        return std::to_string(db.scalarInt(sql));
+    };
+    out << "默认菜单行: " << countOf("Menus", "select count(*) from Menus where MUser='standard'") << "\n";
+    out << "个人菜单行: " << countOf("Menus", "select count(*) from Menus where MUser<>'standard'") << "\n";
+    out << "节日: " << countOf("FeastSun", "select count(*) from FeastSun") << "\n";
+    out << "人员: " << countOf("UserDoc", "select count(*) from UserDoc") << "\n";
+    out << "帐户: " << countOf("BankType", "select count(*) from BankType") << "\n";
+    out << "分类: " << countOf("TreeStruMx", "select count(*) from TreeStruMx") << "\n";
+    out << "流水行: " << countOf("consume_record", "select count(*) from consume_record") << "\n";
+    out << "编号计数器:\n";
+    engine::Statement q(db, "select biaoshi, recnum, remark from MaxSn order by biaoshi");
+    while (q.step()) out << "  " << q.text(0) << "\t" << q.int64(1) << "\t" << q.text(2) << "\n";
+}
+
+namespace {
+
+int runInit(const Args& args)
+{
+    std::unique_ptr<engine::Tsysvalue> session;
+    try {
+        session = openHome(args, true);
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    const auto result = engine::RunSchemaUpgrade(session->connection());
+    if (!result.ok) {
+        std::cerr << result.message << "\n";
+        return 1;
+    }
+    std::cout << "升级步骤:";
+    for (const auto& s : result.stepsRun) std::cout << " " << s;
+    std::cout << "（执行语句 " << result.executed.size() << " 条）\n";
+    printDatabaseSummary(session->connection(), std::cout);
+    return 0;
+}
+
+int runInfo(const Args& args)
+{
+    std::unique_ptr<engine::Tsysvalue> session;
+    try {
+        session = openHome(args, false);
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    printDatabaseSummary(session->connection(), std::cout);
+    return 0;
+}
+
+const CliCommand initCommand("init", "init [--home DIR]    建立或升级数据文件夹中的数据库，并列出其内容", {}, runInit);
+const CliCommand infoCommand("info", "info [--home DIR]    列出数据库的内容，不做任何修改", {}, runInfo);
+
+} // namespace
+} // namespace cli

@@ -1,0 +1,139 @@
+#include "engine/shell/Tsysvalue.h"
+
+#include "engine/Error.h"
+#include "engine/shell/DataFolder.h"
+#include "engine/shell/Edition.h"
+#include "engine/shell/SettingsKeys.h"
+#include "engine/store/Schema.h"
+
+#include <filesystem>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace engine {
+
+std::string settings::DefaultGreeting()
+{
+    return std::string("欢迎使用<<") + ProductTitle + ">>";
+}
+
+namespace {
+std::string trim(const std::string& s)
+{
+    const auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    const auto e = s.find_last_not_of(" \t\r\n");
+    return s.substr(b, e - b + 1);
+}
+} // namespace
+
+DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile& settings)
+{
+    DatabaseChoice choice;
+    const std::string local = JoinPath(dataFolder, DatabaseFileName);
+    if (FileExists(local)) {
+        choice.path = local;
+        return choice;
+    }
+    const std::string stored = trim(settings.readString(settings::DatabaseSection, settings::DatabasePath));
+    choice.storedPath = stored;
+    if (!stored.empty() && FileExists(stored)) {
+        choice.path = stored;
+        return choice;
+    }
+    if (stored.empty()) {
+        choice.action = DatabaseChoice::Action::CreateDefault;
+        choice.path = local;
+        return choice;
+    }
+    choice.action = DatabaseChoice::Action::Ask;
+    return choice;
+}
+
+bool StartUpdaterCopy(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    const std::string source = JoinPath(folder, UpdaterFileName);
+    const std::string copy = JoinPath(folder, UpdaterCopyFileName);
+    if (!FileExists(source)) return false;
+    std::error_code ec;
+    fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    ::chmod(copy.c_str(), 0755);
+    // Started in its own session so that it outlives this program and is not
+    // tied to our terminal; we never wait for it.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    char* argv[] = {const_cast<char*>(copy.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, copy.c_str(), nullptr, &attr, argv, environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0;
+}
+
+Tsysvalue::Tsysvalue(std::string dataFolder, bool launchUpdater) : m_dataFolder(std::move(dataFolder))
+{
+    EnsureFolder(m_dataFolder);
+    m_settings = std::make_unique<SettingsFile>(JoinPath(m_dataFolder, SettingsFileName));
+    if (launchUpdater) m_updaterStarted = StartUpdaterCopy(m_dataFolder);
+    m_greeting.push_back(m_settings->readString(settings::GreetingSection, settings::GreetingText, settings::DefaultGreeting()));
+    m_imeName = m_settings->readString(settings::SystemSection, settings::ImeSetting);
+}
+
+void Tsysvalue::setGreeting(const std::string& text)
+{
+    m_greeting.assign(1, text);
+}
+
+void Tsysvalue::openDatabase(const std::string& path, bool remember)
+{
+    m_connection.reset();
+    m_connection = Database::openExisting(path);
+    if (remember) {
+        std::error_code ec;
+        const auto full = std::filesystem::absolute(path, ec);
+        m_settings->writeString(settings::DatabaseSection, settings::DatabasePath, ec ? path : full.string());
+    }
+}
+
+void Tsysvalue::createDefaultDatabase()
+{
+    m_connection.reset();
+    m_connection = CreateBaseDatabaseFile(JoinPath(m_dataFolder, DatabaseFileName));
+}
+
+Database& Tsysvalue::connection()
+{
+    if (!m_connection) throw Error("数据库没有打开");
+    return *m_connection;
+}
+
+FontSpec Tsysvalue::loadFont(const FontSpec& current) const
+{
+    using namespace settings;
+    FontSpec f;
+    f.name = m_settings->readString(GreetingSection, FontName, current.name);
+    f.charSet = m_settings->readInt(GreetingSection, FontCharSet, current.charSet);
+    f.color = m_settings->readInt(GreetingSection, FontColor, current.color);
+    f.size = m_settings->readInt(GreetingSection, FontSize, current.size);
+    f.style = m_settings->readInt(GreetingSection, FontStyle, current.style);
+    f.height = m_settings->readInt(GreetingSection, FontHeight, current.height);
+    return f;
+}
+
+void Tsysvalue::saveFont(const FontSpec& font)
+{
+    using namespace settings;
+    m_settings->writeString(GreetingSection, FontName, font.name);
+    m_settings->writeInt(GreetingSection, FontCharSet, font.charSet);
+    m_settings->writeInt(GreetingSection, FontColor, font.color);
+    m_settings->writeInt(GreetingSection, FontSize, font.size);
+    m_settings->writeInt(GreetingSection, FontStyle, font.style);
+    m_settings->writeInt(GreetingSection, FontHeight, font.height);
+}
+
+} // namespace engine

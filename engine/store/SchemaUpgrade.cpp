@@ -1,0 +1,325 @@
+#include "engine/store/SchemaUpgrade.h"
+
+#include "engine/Error.h"
+#include "engine/store/Database.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <cctype>
+#include <set>
+
+namespace engine {
+
+namespace {
+
+// Create-table texts of the added tables, in SQLite's types: Currency becomes
+// INTEGER ten-thousandths, yesno INTEGER (-1/0), text(n)/memo/datetime TEXT,
+// COUNTER an autoincrement key.
+constexpr const char* kCreateStockpile =
+    "create table Stockpile(Stockid TEXT PRIMARY KEY NOT NULL, StockName TEXT, mlv INTEGER, cbje INTEGER, kcje INTEGER)";
+constexpr const char* kCreateStockRecord =
+    "create table Stock_record(sn INTEGER PRIMARY KEY AUTOINCREMENT, Stockid TEXT, RecordId TEXT, RecordType TEXT,"
+    " mlv INTEGER, cbje INTEGER, kcje INTEGER, ml INTEGER, RDate TEXT, Rtime TEXT, Remark TEXT, UserId TEXT,"
+    " Customer TEXT, TypeId TEXT, TreeNodeID TEXT)";
+constexpr const char* kCreateAddressList =
+    "create table AddressList(Linkid TEXT PRIMARY KEY NOT NULL, LinkCode TEXT, Linkman TEXT, Linkadd TEXT,"
+    " Linkphone TEXT, ysye INTEGER, yfye INTEGER, Linkaccount TEXT, Email TEXT, QQMSN TEXT, xinde INTEGER,"
+    " xindq INTEGER, beactive INTEGER, Remark TEXT)";
+constexpr const char* kCreateCalMsg = "create table CalMsg(xlh INTEGER, MDate TEXT, MType TEXT, MValue INTEGER)";
+constexpr const char* kCreateNotepad = "create table Notepad(NDate TEXT, NUserId TEXT, NSubject TEXT, NMatter TEXT)";
+constexpr const char* kCreateFeastSun = "create table FeastSun(FDate TEXT, FLunar TEXT, FSubject TEXT, FMatter TEXT)";
+constexpr const char* kCreateZCbudget =
+    "create table ZCbudget(BdgMonth TEXT, BdgType TEXT, BdgMan TEXT, BdgJe INTEGER, UseJe INTEGER, Action TEXT,"
+    " UserId TEXT, Remark TEXT)";
+constexpr const char* kCreateGoods =
+    "create table Goods(Goodsid TEXT, GoodsCode TEXT, Goodsname TEXT, Goodsgg TEXT, Goodscd TEXT, CostDj INTEGER,"
+    " SellDj INTEGER, CostJe INTEGER, zjm TEXT, kcshl INTEGER, beactive INTEGER, Remark TEXT)";
+constexpr const char* kCreateGoodsRecord =
+    "create table Goods_record(djbh TEXT, Goodsid TEXT, Sort INTEGER, RDate TEXT, RTime TEXT, Stockid TEXT,"
+    " shl INTEGER, CostDj INTEGER, SellDj INTEGER, koul INTEGER, dj INTEGER, CostJe INTEGER, je INTEGER,"
+    " ml INTEGER, zftype INTEGER, Remark TEXT)";
+constexpr const char* kCreateMenus =
+    "create table Menus(MUser TEXT, MSerial TEXT, MCode INTEGER, MImage INTEGER, MHint TEXT, Remark TEXT)";
+constexpr const char* kCreateHzZjm = "create table hz_zjm(hanzi TEXT, quanpin TEXT, zjm TEXT)";
+
+// Indexes the ledger queries need on a million lines.
+const std::vector<std::string> kIndexes = {
+    "create unique index if not exists ix_consume_recordid on consume_record(recordid)",
+    "create index if not exists ix_consume_rdate on consume_record(Rdate)",
+    "create index if not exists ix_consume_bank on consume_record(BankId, Rdate)",
+    "create index if not exists ix_consume_user on consume_record(userid, Rdate)",
+    "create index if not exists ix_consume_customer on consume_record(Customer, Rdate)",
+    "create index if not exists ix_consume_tree on consume_record(TreeNodeID)",
+    "create index if not exists ix_consume_typeid on consume_record(TypeId)",
+    "create index if not exists ix_fixedsz_id on fixedsz(fixedid)",
+    "create index if not exists ix_tree_code on TreeStruMx(TreeCode, TreeNodeCode)",
+    "create index if not exists ix_tree_id on TreeStruMx(TreeNodeID)",
+    "create index if not exists ix_userdoc_id on UserDoc(userid)",
+    "create index if not exists ix_userdoc_code on UserDoc(UserCode)",
+    "create index if not exists ix_bank_id on BankType(BankId)",
+    "create unique index if not exists ix_maxsn_prefix on MaxSn(biaoshi)",
+    "create index if not exists ix_budget on ZCbudget(BdgMonth, BdgType, BdgMan)",
+    "create index if not exists ix_calmsg on CalMsg(MDate)",
+    "create index if not exists ix_notepad on Notepad(NDate)",
+    "create index if not exists ix_menus on Menus(MUser, MSerial)",
+};
+
+std::string maxSnRow(const char* prefix, const char* remark)
+{
+    return std::string("insert into MaxSn(biaoshi,recnum,remark) values('") + prefix + "',0,'" + remark + "')";
+}
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+// Layout of the database as it is now, refreshed after each step that ran.
+class Layout {
+public:
+    explicit Layout(Database& db) : m_db(db) { refresh(); }
+    void refresh()
+    {
+        m_tables.clear();
+        for (const auto& t : m_db.tableNames()) m_tables.insert(lower(t));
+        m_columns.clear();
+    }
+    bool hasTable(const std::string& t) const { return m_tables.count(lower(t)) != 0; }
+    bool hasColumn(const std::string& table, const std::string& column)
+    {
+        auto key = lower(table);
+        auto it = m_columns.find(key);
+        if (it == m_columns.end()) {
+            std::set<std::string> cols;
+            for (const auto& c : m_db.columnNames(table)) cols.insert(lower(c));
+            it = m_columns.emplace(key, std::move(cols)).first;
+        }
+        return it->second.count(lower(column)) != 0;
+    }
+    bool lacks(const std::string& table, const std::string& column) { return !hasColumn(table, column); }
+    bool hasIndex(const std::string& name)
+    {
+        const auto names = m_db.indexNames();
+        return std::find(names.begin(), names.end(), name) != names.end();
+    }
+
+private:
+    Database& m_db;
+    std::set<std::string> m_tables;
+    std::map<std::string, std::set<std::string>> m_columns;
+};
+
+struct Step {
+    std::string name;
+    std::function<bool(Layout&)> guard;
+    std::vector<std::string> statements;
+};
+
+std::vector<Step> buildSteps(bool& notepadWasMissing)
+{
+    std::vector<Step> steps;
+    steps.push_back({"1", [](Layout& l) { return l.lacks("consume_record", "Rye"); },
+                     {"alter table consume_record add Rye INTEGER",
+                      "update consume_record set Rye=RMoney where recordid like 'JCH%' or recordid like 'JRH%'",
+                      "update consume_record set Rye=0 where (recordid like 'JCH%' or recordid like 'JRH%') and TreeNodeID<>' '"}});
+    steps.push_back({"2", [](Layout& l) { return l.lacks("consume_record", "Paydate"); },
+                     {"alter table consume_record add Paydate TEXT"}});
+    steps.push_back({"3", [](Layout& l) { return l.lacks("UserDoc", "sexid"); },
+                     {"alter table UserDoc add sexid TEXT"}});
+    steps.push_back({"4", [](Layout& l) { return l.lacks("fixedsz", "Rye"); },
+                     {"alter table fixedsz add Rye INTEGER", maxSnRow("YSH", "应收号"), maxSnRow("YFH", "应付号")}});
+    steps.push_back({"5", [](Layout& l) { return l.lacks("fixedsz", "Stockid"); },
+                     {"alter table fixedsz add Stockid TEXT", "alter table fixedsz add mlv INTEGER",
+                      "alter table consume_record add Stockid TEXT", "alter table consume_record add mlv INTEGER",
+                      "alter table TreeStruMx add Stockid TEXT", maxSnRow("KCH", "库存号"), maxSnRow("KTZ", "库存调整"),
+                      kCreateStockpile, kCreateStockRecord}});
+    steps.push_back({"6", [](Layout& l) { return l.lacks("consume_record", "Linkid"); },
+                     {"alter table fixedsz add Linkid TEXT", "alter table consume_record add Linkid TEXT",
+                      maxSnRow("TXH", "通讯簿号"), kCreateAddressList}});
+    steps.push_back({"7", [](Layout& l) { return !l.hasTable("CalMsg"); }, {kCreateCalMsg}});
+    steps.push_back({"8", [&notepadWasMissing](Layout& l) { return notepadWasMissing = !l.hasTable("Notepad"); },
+                     {kCreateNotepad}});
+    // Only for a Notepad that existed before this run: a new one gets its later
+    // columns at the next start.
+    steps.push_back({"8b", [&notepadWasMissing](Layout& l) { return !notepadWasMissing && l.lacks("Notepad", "NType"); },
+                     {// SQLite's TEXT already holds long bodies; the check keeps the
+                      // statement's effect of failing when the column is absent.
+                      "select NMatter from Notepad where 1=2", "alter table Notepad add NType TEXT",
+                      "alter table CalMsg add UserId TEXT"}});
+    {
+        Step s{"9", [](Layout& l) { return !l.hasTable("FeastSun"); }, {kCreateFeastSun}};
+        for (const auto& f : DefaultFestivals())
+            s.statements.push_back(std::string("insert into FeastSun(FDate,FLunar,FSubject,FMatter) values ('") + f.date +
+                                   "','" + f.kind + "','" + f.name + "',' ')");
+        steps.push_back(std::move(s));
+    }
+    steps.push_back({"10", [](Layout& l) { return !l.hasTable("ZCbudget"); }, {kCreateZCbudget}});
+    steps.push_back({"11", [](Layout& l) { return l.lacks("UserDoc", "IDCard"); },
+                     {"alter table UserDoc add IDCard TEXT", "alter table AddressList add LinkName TEXT",
+                      "alter table AddressList add LinkSj TEXT", "alter table AddressList add LinkFax TEXT"}});
+    steps.push_back({"12", [](Layout& l) { return l.lacks("Stock_record", "Linkid"); },
+                     {"alter table Stock_record add Linkid TEXT"}});
+    steps.push_back({"13", [](Layout& l) { return l.lacks("consume_record", "piaohao"); },
+                     {"alter table consume_record add piaohao TEXT"}});
+    steps.push_back({"14", [](Layout& l) { return l.lacks("consume_record", "usuf"); },
+                     {"alter table AddressList add usye INTEGER", "alter table AddressList add ufye INTEGER",
+                      "alter table fixedsz add TypeId TEXT", "alter table fixedsz add Rtime TEXT",
+                      "alter table consume_record add usuf INTEGER", "update AddressList set usye=0,ufye=0",
+                      maxSnRow("USH", "预收号"), maxSnRow("UFH", "预付号")}});
+    steps.push_back({"15", [](Layout& l) { return l.lacks("UserDoc", "pasask"); },
+                     {"alter table UserDoc add pasask TEXT", "alter table UserDoc add pasans TEXT"}});
+    steps.push_back({"16", [](Layout& l) { return !l.hasTable("Goods"); },
+                     {kCreateGoods, kCreateGoodsRecord, maxSnRow("JHH", "进货号"), maxSnRow("JHT", "进货退出"),
+                      maxSnRow("XSH", "销售号"), maxSnRow("XST", "销售退回"), maxSnRow("SYH", "损益号")}});
+    steps.push_back({"17", [](Layout& l) { return l.lacks("fixedsz", "piaohao"); },
+                     {"alter table fixedsz add piaohao TEXT", "alter table fixedsz add djbh TEXT",
+                      "alter table consume_record add djbh TEXT"}});
+    steps.push_back({"18", [](Layout& l) { return !l.hasTable("Menus"); }, {kCreateMenus}});
+    // Step 19, the menu reseed, is run by the caller between 18 and 20.
+    steps.push_back({"20", [](Layout& l) { return !l.hasTable("hz_zjm"); }, {kCreateHzZjm}});
+    steps.push_back({"21", [](Layout& l) { return l.lacks("UserDoc", "query"); },
+                     {"alter table UserDoc add query INTEGER"}});
+    steps.push_back({"22", [](Layout& l) { return l.lacks("fixedsz", "zftypename"); },
+                     {"alter table fixedsz add zftypename TEXT", "alter table consume_record add zftypename TEXT"}});
+    steps.push_back({"23", [](Layout& l) { return l.lacks("fixedsz", "Custom1"); },
+                     {"alter table fixedsz add Custom1 TEXT", "alter table fixedsz add Custom2 TEXT",
+                      "alter table fixedsz add Custom3 TEXT", "alter table consume_record add Custom1 TEXT",
+                      "alter table consume_record add Custom2 TEXT", "alter table consume_record add Custom3 TEXT"}});
+    steps.push_back({"24", [](Layout& l) { return !l.hasTable("tmp_Gd_mast"); },
+                     {"create table tmp_Gd_mast as select * from consume_record where 1=2",
+                      "create table tmp_Gd_record as select * from Goods_record where 1=2",
+                      "alter table tmp_Gd_mast add isover INTEGER"}});
+    steps.push_back({"25", [](Layout& l) { return l.lacks("Stockpile", "beactive"); },
+                     {"alter table Stockpile add beactive INTEGER", "alter table Goods_record add UserId TEXT",
+                      "alter table Goods_record add Customer TEXT", "alter table Goods_record add Stockid2 TEXT",
+                      "update Stockpile set beactive = -1"}});
+    // SQLite cannot add an autoincrement column to a table; a trigger numbers
+    // new rows in insertion order instead.
+    steps.push_back({"26", [](Layout& l) { return l.lacks("Goods_record", "plh"); },
+                     {"alter table Goods_record add plh INTEGER",
+                      "create trigger Goods_record_plh after insert on Goods_record when new.plh is null begin"
+                      " update Goods_record set plh = (select coalesce(max(plh), 0) + 1 from Goods_record)"
+                      " where rowid = new.rowid; end"}});
+    steps.push_back({"27", [](Layout& l) { return l.lacks("Goods_record", "qtshl"); },
+                     {"alter table Goods_record add qtshl INTEGER"}});
+    steps.push_back({"28", [](Layout& l) { return !l.hasIndex("ix_menus"); }, kIndexes});
+    return steps;
+}
+
+class Runner {
+public:
+    Runner(Database& db, const UpgradeOptions& options, UpgradeResult& result)
+        : m_db(db), m_options(options), m_result(result) {}
+
+    void run(const std::string& step, const std::string& sql)
+    {
+        if (m_options.beforeStatement) m_options.beforeStatement(step, sql);
+        m_result.executed.push_back(sql);
+        m_db.exec(sql);
+    }
+
+    std::int64_t count(const std::string& step, const std::string& sql)
+    {
+        if (m_options.beforeStatement) m_options.beforeStatement(step, sql);
+        m_result.executed.push_back(sql);
+        return m_db.scalarInt(sql);
+    }
+
+private:
+    Database& m_db;
+    const UpgradeOptions& m_options;
+    UpgradeResult& m_result;
+};
+
+void reseedMenus(Runner& runner, Database& db)
+{
+    const auto& seed = DefaultMenuSeed();
+    if (runner.count("19", "select count(*) from Menus where MUser='standard'") == static_cast<std::int64_t>(seed.size()))
+        return;
+    runner.run("19", "delete from Menus where MUser='standard'");
+    for (const auto& row : seed) {
+        runner.run("19", std::string("insert into Menus(MUser,MSerial,MCode,MImage,MHint) values('standard','") + row.serial +
+                             "'," + std::to_string(row.code) + "," + std::to_string(row.image) + ",'" + row.hint + "')");
+    }
+    (void)db;
+}
+
+} // namespace
+
+UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options)
+{
+    UpgradeResult result;
+    try {
+        Transaction tx(db);
+        Runner runner(db, options, result);
+        Layout layout(db);
+        bool notepadWasMissing = false;
+        const auto steps = buildSteps(notepadWasMissing);
+        for (const auto& step : steps) {
+            if (step.name == "20") {
+                result.stepsRun.push_back("19");
+                reseedMenus(runner, db);
+            }
+            if (!step.guard(layout)) continue;
+            result.stepsRun.push_back(step.name);
+            for (const auto& sql : step.statements) runner.run(step.name, sql);
+            layout.refresh();
+        }
+        tx.commit();
+    } catch (const std::exception& e) {
+        result.ok = false;
+        result.message = std::string("数据库升级失败，") + e.what();
+    }
+    return result;
+}
+
+const std::vector<FestivalSeedRow>& DefaultFestivals()
+{
+    static const std::vector<FestivalSeedRow> rows = {
+        {"01-01", "阳历", "元旦"},   {"02-14", "阳历", "情人节"}, {"04-05", "阳历", "清明节"},
+        {"05-01", "阳历", "劳动节"}, {"06-01", "阳历", "儿童节"}, {"08-01", "阳历", "建军节"},
+        {"09-10", "阳历", "教师节"}, {"10-01", "阳历", "国庆节"}, {"12-25", "阳历", "圣诞节"},
+        {"01-01", "阴历", "春节"},   {"01-15", "阴历", "元宵节"}, {"05-05", "阴历", "端午节"},
+        {"07-07", "阴历", "七夕节"}, {"08-15", "阴历", "中秋节"}, {"09-09", "阴历", "重阳节"},
+        {"12-08", "阴历", "腊八节"},
+    };
+    return rows;
+}
+
+const std::vector<MenuSeedRow>& DefaultMenuSeed()
+{
+    static const std::vector<MenuSeedRow> rows = {
+        {"01", 1013, 0, " "},       {"0101", 1014, 0, " "},     {"0102", 1015, 0, " "},
+        {"0103", 1016, -1, " "},    {"0104", 16, 0, " "},       {"0105", 1016, -1, " "},
+        {"0106", 17, 0, " "},       {"010601", 17, 0, "loan"},  {"010602", 18, 0, "loan"},
+        {"0107", 19, 0, " "},       {"010701", 19, 0, "borrow"}, {"010702", 20, 0, "borrow"},
+        {"0108", 1016, -1, " "},    {"0109", 21, 0, "receivable"}, {"0110", 22, 0, "payable"},
+        {"0111", 1016, -1, " "},    {"0112", 788, 0, "Unearned"}, {"0113", 789, 0, "subsist"},
+        {"0114", 1016, -1, " "},    {"0115", 23, 0, "zcysd"},
+        {"02", 24, 1, " "},         {"0201", 25, 1, "user"},    {"0202", 26, 1, "bank"},
+        {"0203", 27, 1, " "},       {"0204", 28, 1, " "},       {"0205", 1016, -1, " "},
+        {"0206", 29, 1, "BankQry"}, {"0207", 30, 1, "AccountYe"}, {"0208", 1016, -1, " "},
+        {"0210", 31, 1, "ysyf"},    {"0211", 823, 1, "usuf"},
+        {"03", 32, 2, " "},         {"0301", 33, 2, "Earning"}, {"0302", 34, 2, "Consume"},
+        {"0303", 1016, -1, " "},    {"0304", 35, 2, "Earning"}, {"0305", 36, 2, "payout"},
+        {"0306", 1016, -1, " "},    {"0307", 37, 2, " "},       {"0308", 38, 2, " "},
+        {"0309", 978, 2, " "},      {"0310", 1016, -1, " "},    {"0311", 39, 2, "yscx"},
+        {"0312", 1016, -1, " "},    {"0313", 40, 2, " "},
+        {"04", 41, 3, " "},         {"0401", 42, 4, " "},       {"0402", 1016, -1, " "},
+        {"0403", 43, 5, " "},       {"0404", 44, 6, "BankDoc"}, {"0405", 45, 5, "AddessList"},
+        {"0406", 1016, -1, " "},    {"0407", 46, 7, "Earning"}, {"0408", 47, 8, "Consume"},
+        {"0409", 1016, -1, " "},    {"0410", 48, 6, " "},
+        {"05", 51, 9, " "},         {"0501", 52, 9, " "},       {"0502", 55, 9, " "},
+        {"0503", 56, 9, " "},       {"0504", 786, 9, " "},      {"0505", 61, 23, " "},
+        {"050501", 62, 24, " "},    {"050502", 1016, -1, " "},  {"0506", 1016, -1, " "},
+        {"0507", 57, 12, " "},      {"050701", 58, 12, " "},    {"050702", 59, 13, " "},
+        {"06", 63, 17, " "},        {"0601", 64, 18, " "},      {"0602", 1016, -1, " "},
+        {"07", 65, 19, " "},        {"0701", 1017, 18, " "},    {"0702", 1016, -1, " "},
+        {"0705", 68, 21, " "},      {"0706", 1016, -1, " "},    {"0707", 69, 22, " "},
+    };
+    return rows;
+}
+
+} // namespace engine

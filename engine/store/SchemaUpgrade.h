@@ -1,0 +1,49 @@
+// RunSchemaUpgrade: brings any older database to the current layout at every
+// start. Each step is guarded by a test of the current layout (names compared
+// without case), so an up-to-date database runs nothing but the count of the
+// default menu. All steps run in one transaction: any failing statement rolls
+// back every step, the earlier ones included, and the database stays as it was.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Database;
+
+struct UpgradeOptions {
+    // Called before every statement with the step's name ("1", "8b", "19") and
+    // the statement; throwing from it fails the upgrade there (tests use it).
+    std::function<void(const std::string& step, const std::string& sql)> beforeStatement;
+};
+
+struct UpgradeResult {
+    bool ok = true;
+    // "数据库升级失败，" followed by the error text when ok is false.
+    std::string message;
+    // Every statement executed, in order (on failure: up to the failing one).
+    std::vector<std::string> executed;
+    // Names of the steps whose guard held.
+    std::vector<std::string> stepsRun;
+};
+
+UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options = {});
+
+// The default menu: the 77 rows of user "standard".
+struct MenuSeedRow {
+    const char* serial;
+    int code;      // string-table id of the caption; 1016 is the separator
+    int image;     // -1 none
+    const char* hint;
+};
+const std::vector<MenuSeedRow>& DefaultMenuSeed();
+
+struct FestivalSeedRow {
+    const char* date;   // "mm-dd"
+    const char* kind;   // "阳历" solar or "阴历" lunar
+    const char* name;
+};
+const std::vector<FestivalSeedRow>& DefaultFestivals();
+
+} // namespace engine

@@ -1,0 +1,32 @@
+// TdbThread: runs the schema upgrade once on a worker thread at start-up. The
+// owner must not touch the connection until wait() has returned; wait() is
+// called before the login dialog's first query, so the worker and the windows
+// never use the connection at the same time.
+#pragma once
+#include "engine/store/SchemaUpgrade.h"
+
+#include <thread>
+
+namespace engine {
+
+class Database;
+
+class TdbThread {
+public:
+    // Starts at once (created running).
+    explicit TdbThread(Database& db, UpgradeOptions options = {});
+    ~TdbThread();
+    TdbThread(const TdbThread&) = delete;
+    TdbThread& operator=(const TdbThread&) = delete;
+
+    // Blocks until the upgrade has ended; returns its result (idempotent).
+    const UpgradeResult& wait();
+    bool finished() const { return m_joined; }
+
+private:
+    std::thread m_thread;
+    UpgradeResult m_result;
+    bool m_joined = false;
+};
+
+} // namespace engine

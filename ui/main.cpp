@@ -1,0 +1,7 @@
+// Entry of the program: hands over to the start-up sequence.
+#include "ui/shell/startup.h"
+
+int main(int argc, char** argv)
+{
+    return ui::RunProgram(argc, argv);
+}

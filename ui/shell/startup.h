@@ -1,0 +1,8 @@
+// The start-up sequence of the program.
+#pragma once
+
+namespace ui {
+
+int RunProgram(int argc, char** argv);
+
+} // namespace ui
