@@ -25,6 +25,7 @@ SettingsFile::~SettingsFile() = default;
 void SettingsFile::reload()
 {
     m_impl = std::make_unique<Impl>();
+    m_impl->ini.SetSpaces(false); // "key=value", as the classic ini API writes
     std::ifstream probe(m_path);
     if (probe.good()) {
         probe.close();

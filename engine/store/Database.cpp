@@ -30,24 +30,6 @@ std::int64_t utf8Length(const unsigned char* s, int bytes)
     return n;
 }
 
-// left(text, n): the first n characters.
-void sqlLeft(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
-    const auto* s = sqlite3_value_text(argv[0]);
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    std::int64_t n = sqlite3_value_int64(argv[1]);
-    if (n < 0) n = 0;
-    int i = 0;
-    std::int64_t chars = 0;
-    while (i < bytes && chars < n) {
-        ++i;
-        while (i < bytes && (s[i] & 0xC0) == 0x80) ++i;
-        ++chars;
-    }
-    sqlite3_result_text(ctx, reinterpret_cast<const char*>(s), i, SQLITE_TRANSIENT);
-}
-
 void sqlLen(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) { sqlite3_result_null(ctx); return; }
@@ -249,7 +231,6 @@ void Database::configure()
     sqlite3_extended_result_codes(m_db, 1);
     sqlite3_busy_timeout(m_db, 5000);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    check(sqlite3_create_function(m_db, "left", 2, flags, nullptr, sqlLeft, nullptr, nullptr));
     check(sqlite3_create_function(m_db, "len", 1, flags, nullptr, sqlLen, nullptr, nullptr));
     check(sqlite3_create_function(m_db, "Year", 1, flags, &kYear, sqlDatePart, nullptr, nullptr));
     check(sqlite3_create_function(m_db, "Month", 1, flags, &kMonth, sqlDatePart, nullptr, nullptr));

@@ -1,0 +1,85 @@
+#include "TestSupport.h"
+
+#include "engine/Error.h"
+
+using engine::Database;
+using engine::Statement;
+using engine::Transaction;
+
+TEST(Database, NamedParametersAreDataNotSql)
+{
+    auto db = Database::openMemory();
+    db->exec("create table t(code TEXT, amount INTEGER)");
+    Statement ins(*db, "insert into t(code, amount) values(:code, :amount)");
+    ins.bind(":code", "o'brien' or '1'='1").bind("amount", engine::Money::fromYuan(3)).exec();
+    Statement q(*db, "select count(*) from t where code = :code");
+    q.bind(":code", "x' or '1'='1");
+    ASSERT_TRUE(q.step());
+    EXPECT_EQ(q.int64(0), 0);
+    Statement r(*db, "select code, amount from t");
+    ASSERT_TRUE(r.step());
+    EXPECT_EQ(r.text("CODE"), "o'brien' or '1'='1");
+    EXPECT_EQ(r.money("amount"), engine::Money::fromYuan(3));
+    EXPECT_THROW(Statement(*db, "select :a").bind(":b", 1), engine::Error);
+    EXPECT_THROW(r.text("missing"), engine::Error);
+}
+
+TEST(Database, TransactionRollsBackUnlessCommittedDdlIncluded)
+{
+    auto db = Database::openMemory();
+    db->exec("create table t(x INTEGER)");
+    {
+        Transaction tx(*db);
+        db->exec("insert into t values(1)");
+        db->exec("alter table t add y TEXT");
+        db->exec("create table u(z INTEGER)");
+    }
+    EXPECT_EQ(db->scalarInt("select count(*) from t"), 0);
+    EXPECT_FALSE(db->hasColumn("t", "y"));
+    EXPECT_FALSE(db->hasTable("u"));
+    {
+        Transaction outer(*db);
+        db->exec("insert into t values(1)");
+        {
+            Transaction inner(*db);
+            db->exec("insert into t values(2)");
+        } // inner rolled back alone
+        outer.commit();
+    }
+    EXPECT_EQ(db->scalarInt("select sum(x) from t"), 1);
+}
+
+TEST(Database, LayoutNamesCompareWithoutCase)
+{
+    auto db = Database::openMemory();
+    db->exec("create table Consume_Record(RecordId TEXT)");
+    EXPECT_TRUE(db->hasTable("consume_record"));
+    EXPECT_TRUE(db->hasColumn("CONSUME_RECORD", "recordid"));
+    EXPECT_FALSE(db->hasColumn("consume_record", "rye"));
+}
+
+TEST(Database, JetFunctionsCountCharacters)
+{
+    auto db = Database::openMemory();
+    EXPECT_EQ(db->scalarInt("select len('家庭ab')"), 4);
+    EXPECT_EQ(db->scalarInt("select Year('2024-03-09') * 100 + Month('2024-03-09')"), 202403);
+}
+
+TEST(Database, RefusesFilesThatAreNotDatabasesAndLeavesThemUntouched)
+{
+    testsupport::TempFolder tmp;
+    struct Case { const char* name; std::string content; };
+    const Case cases[] = {
+        {"text.mdb", "this is a note, not a database\n"},
+        {"empty.mdb", ""},
+        {"jet.mdb", std::string("\x00\x01\x00\x00Standard Jet DB\x00", 20) + std::string(2000, 'x')},
+        {"damaged.mdb", std::string("SQLite format 3\0", 16) + std::string(5000, '\xff')},
+    };
+    for (const auto& c : cases) {
+        const auto path = tmp.file(c.name);
+        testsupport::writeFile(path, c.content);
+        EXPECT_THROW(Database::openExisting(path), engine::Error) << c.name;
+        EXPECT_EQ(testsupport::readFile(path), c.content) << c.name;
+    }
+    EXPECT_THROW(Database::openExisting(tmp.file("missing.mdb")), engine::Error);
+}

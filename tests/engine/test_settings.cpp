@@ -1,0 +1,157 @@
+#include "TestSupport.h"
+
+#include "engine/Error.h"
+#include "engine/shell/DataFolder.h"
+#include "engine/shell/Edition.h"
+#include "engine/shell/SettingsFile.h"
+#include "engine/shell/SettingsKeys.h"
+#include "engine/shell/Tsysvalue.h"
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+namespace keys = engine::settings;
+using engine::SettingsFile;
+
+TEST(SettingsFile, MissingFileGivesDefaultsAndFirstWriteCreatesIt)
+{
+    testsupport::TempFolder tmp;
+    const auto path = tmp.file("Quorvanta.ini");
+    SettingsFile ini(path);
+    EXPECT_EQ(ini.readString(keys::SkinSection, keys::SkinLoadFrom), "");
+    EXPECT_TRUE(ini.readBool(keys::NavSection, keys::NavVisible, true));
+    EXPECT_FALSE(ini.readBool(keys::LunarSection, keys::ShowLunar, false));
+    EXPECT_EQ(ini.readInt(keys::NavSection, keys::NavButtonCount, 0), 0);
+    EXPECT_FALSE(engine::FileExists(path));
+    ini.writeBool(keys::LunarSection, keys::ShowLunar, true);
+    EXPECT_TRUE(engine::FileExists(path));
+    EXPECT_NE(testsupport::readFile(path).find("显示农历=1"), std::string::npos);
+}
+
+TEST(SettingsFile, RoundTripKeepsOrderBooleansAndLineBreaks)
+{
+    testsupport::TempFolder tmp;
+    const auto path = tmp.file("Quorvanta.ini");
+    {
+        SettingsFile ini(path);
+        ini.writeBool(keys::CalendarKindsSection, "支出", true);
+        ini.writeBool(keys::CalendarKindsSection, "收入", false);
+        ini.writeBool(keys::CalendarKindsSection, "借出", true);
+        ini.writeBool(keys::CalendarKindsSection, "备忘", true);
+        ini.writeString(keys::GreetingSection, keys::GreetingText, "早上好\n记得记账\n  今天也加油");
+        ini.writeString(keys::NavButtonSection(2), keys::NavButtonCaption, "支出登记");
+    }
+    SettingsFile again(path);
+    EXPECT_EQ(again.keys(keys::CalendarKindsSection), (std::vector<std::string>{"支出", "收入", "借出", "备忘"}));
+    EXPECT_TRUE(again.readBool(keys::CalendarKindsSection, "支出"));
+    EXPECT_FALSE(again.readBool(keys::CalendarKindsSection, "收入", true));
+    EXPECT_EQ(again.readString(keys::GreetingSection, keys::GreetingText), "早上好\n记得记账\n  今天也加油");
+    EXPECT_EQ(again.readString("Button2", "Caption"), "支出登记");
+
+    // Erasing and rewriting a section writes the new order.
+    again.eraseSection(keys::CalendarKindsSection);
+    again.writeBool(keys::CalendarKindsSection, "备忘", true);
+    again.writeBool(keys::CalendarKindsSection, "支出", false);
+    SettingsFile third(path);
+    EXPECT_EQ(third.keys(keys::CalendarKindsSection), (std::vector<std::string>{"备忘", "支出"}));
+}
+
+TEST(SettingsFile, MalformedValuesFallBackToDefaults)
+{
+    testsupport::TempFolder tmp;
+    const auto path = tmp.file("Quorvanta.ini");
+    testsupport::writeFile(path, "[导航栏]\nButtonCount=abc\n是否显示导航栏=yes\n[农历]\n显示农历=0\ngarbage line\n");
+    SettingsFile ini(path);
+    EXPECT_EQ(ini.readInt(keys::NavSection, keys::NavButtonCount, 0), 0);
+    EXPECT_TRUE(ini.readBool(keys::NavSection, keys::NavVisible, true));
+    EXPECT_FALSE(ini.readBool(keys::LunarSection, keys::ShowLunar, true));
+}
+
+TEST(Session, FirstStartDefaults)
+{
+    testsupport::TempFolder tmp;
+    engine::Tsysvalue s(tmp.path(), false);
+    ASSERT_EQ(s.greetingList().size(), 1u);
+    EXPECT_EQ(s.greetingList()[0], "欢迎使用<<家庭Linvoral>>");
+    EXPECT_EQ(s.imeName(), "");
+    EXPECT_EQ(s.settings().readString(keys::SkinSection, keys::SkinLoadFrom), "");
+    EXPECT_EQ(s.settings().path(), tmp.file("Quorvanta.ini"));
+    const auto font = s.loadFont({"宋体", 134, 255, 11, 1, -15});
+    EXPECT_EQ(font.name, "宋体");
+    EXPECT_EQ(font.size, 11);
+    s.saveFont({"黑体", 134, 16711680, 14, 3, -19});
+    engine::Tsysvalue again(tmp.path(), false);
+    const auto saved = again.loadFont({});
+    EXPECT_EQ(saved.name, "黑体");
+    EXPECT_EQ(saved.color, 16711680);
+    EXPECT_EQ(saved.style, 3);
+}
+
+TEST(Session, DatabaseChoice)
+{
+    using Action = engine::DatabaseChoice::Action;
+    testsupport::TempFolder home, elsewhere;
+    SettingsFile ini(home.file("Quorvanta.ini"));
+
+    // Nothing anywhere: a first start creates the default without asking.
+    auto c = engine::ChooseDatabase(home.path(), ini);
+    EXPECT_EQ(c.action, Action::CreateDefault);
+    EXPECT_EQ(c.path, home.file("Quorvanta.mdb"));
+
+    // A stored path whose file is gone: ask.
+    ini.writeString(keys::DatabaseSection, keys::DatabasePath, elsewhere.file("family.mdb"));
+    c = engine::ChooseDatabase(home.path(), ini);
+    EXPECT_EQ(c.action, Action::Ask);
+    EXPECT_EQ(c.storedPath, elsewhere.file("family.mdb"));
+
+    // The stored file exists: use it.
+    testsupport::makeDatabase(elsewhere.file("family.mdb"));
+    c = engine::ChooseDatabase(home.path(), ini);
+    EXPECT_EQ(c.action, Action::Open);
+    EXPECT_EQ(c.path, elsewhere.file("family.mdb"));
+
+    // A database in the data folder wins whatever the settings say.
+    testsupport::makeDatabase(home.file("Quorvanta.mdb"));
+    c = engine::ChooseDatabase(home.path(), ini);
+    EXPECT_EQ(c.action, Action::Open);
+    EXPECT_EQ(c.path, home.file("Quorvanta.mdb"));
+}
+
+TEST(Session, ChosenFileIsRememberedAndBadFilesAreRefused)
+{
+    testsupport::TempFolder home, elsewhere;
+    testsupport::makeDatabase(elsewhere.file("family.mdb"));
+    {
+        engine::Tsysvalue s(home.path(), false);
+        s.openDatabase(elsewhere.file("family.mdb"), /*remember*/ true);
+        EXPECT_TRUE(s.hasConnection());
+    }
+    engine::Tsysvalue s(home.path(), false);
+    const auto c = s.chooseDatabase();
+    EXPECT_EQ(c.action, engine::DatabaseChoice::Action::Open);
+    EXPECT_EQ(c.path, elsewhere.file("family.mdb"));
+
+    testsupport::writeFile(elsewhere.file("notes.mdb"), "not a database");
+    EXPECT_THROW(s.openDatabase(elsewhere.file("notes.mdb"), true), engine::Error);
+    EXPECT_FALSE(s.hasConnection());
+    EXPECT_EQ(s.settings().readString(keys::DatabaseSection, keys::DatabasePath), elsewhere.file("family.mdb"));
+}
+
+TEST(Session, UpdaterHandOffCopiesAndStartsTheUpdaterWhenPresent)
+{
+    testsupport::TempFolder tmp;
+    EXPECT_FALSE(engine::StartUpdaterCopy(tmp.path())); // absent: silently nothing
+    EXPECT_FALSE(engine::FileExists(tmp.file("_Ravelup")));
+
+    // A stand-in updater that leaves a mark when it runs.
+    const auto marker = tmp.file("started.txt");
+    testsupport::writeFile(tmp.file("Ravelup"), "#!/bin/sh\necho run >> '" + marker + "'\n");
+    ::chmod(tmp.file("Ravelup").c_str(), 0755);
+    testsupport::writeFile(tmp.file("_Ravelup"), "old copy");
+    engine::Tsysvalue s(tmp.path(), /*launchUpdater*/ true);
+    EXPECT_TRUE(s.updaterStarted());
+    EXPECT_EQ(testsupport::readFile(tmp.file("_Ravelup")), testsupport::readFile(tmp.file("Ravelup")));
+    for (int i = 0; i < 100 && !engine::FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(testsupport::readFile(marker), "run\n");
+}
