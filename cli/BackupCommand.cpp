@@ -1,0 +1,94 @@
+// quorvanta-cli backup / restore: the backup archives of the data folder's
+// database, the same files the program's backup and restore dialogs make and
+// read.
+#include "cli/CliCommand.h"
+#include "cli/OpenHome.h"
+
+#include "engine/Error.h"
+#include "engine/maintenance/BackupDB.h"
+
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <unistd.h>
+
+namespace cli {
+
+namespace {
+
+// Percentages on the terminal only, so that scripts read a clean output.
+engine::ProgressFn terminalProgress(const char* what)
+{
+    if (!::isatty(STDERR_FILENO)) return {};
+    return [what](int percent) {
+        std::cerr << "\r" << what << " " << percent << "%" << (percent == 100 ? "\n" : "") << std::flush;
+    };
+}
+
+int runBackup(const Args& args)
+{
+    if (!args.positional.empty()) {
+        std::cerr << "多余的参数: " << args.positional.front() << "\n用法: " << registry()["backup"].usage << "\n";
+        return 2;
+    }
+    std::unique_ptr<engine::Tsysvalue> session;
+    std::string folder;
+    try {
+        session = openHome(args, false);
+        folder = args.has("to") ? args.get("to") : engine::BackupFolder(session->dataFolder(), session->settings());
+        engine::EnsureBackupFolder(folder);
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    try {
+        const std::string archive = engine::BackupDatabase(engine::MaintenanceDatabasePath(session->dataFolder()),
+                                                           folder, std::time(nullptr), terminalProgress("备份"));
+        std::cout << archive << "\n";
+        return 0;
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}
+
+int runRestore(const Args& args)
+{
+    if (args.positional.size() != 1) {
+        std::cerr << "请给出一个要恢复的文件\n用法: " << registry()["restore"].usage << "\n";
+        return 2;
+    }
+    const std::string source = args.positional.front();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(source, ec)) {
+        std::cerr << "找不到要恢复的文件：" << source << "\n";
+        return 2;
+    }
+    std::unique_ptr<engine::Tsysvalue> session;
+    try {
+        session = openHome(args, false);
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    const std::string database = engine::MaintenanceDatabasePath(session->dataFolder());
+    // The file is replaced underneath; no connection may stay open on it.
+    session->closeDatabase();
+    try {
+        engine::RestoreDatabase(source, database, terminalProgress("恢复"));
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "恢复文件成功：" << database << "\n";
+    return 0;
+}
+
+const CliCommand backupCommand("backup",
+                               "backup [--to DIR] [--home DIR]    把数据库备份为 .bak 压缩文件（默认放在备份路径），并输出其路径",
+                               {"to"}, runBackup);
+const CliCommand restoreCommand("restore", "restore FILE [--home DIR]    用 .bak 备份文件或 .mdb 数据库文件恢复数据库", {},
+                                runRestore);
+
+} // namespace
+} // namespace cli
