@@ -162,7 +162,8 @@ void snapshotDatabase(const std::string& source, const std::string& target, Repo
 
     int rc = sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
     if (rc != SQLITE_OK) throw Error("无法打开数据库文件：" + source + "\n" + sqlite3_errstr(rc));
-    sqlite3_busy_timeout(src, 5000);
+    // Short waits, counted below: a writer is given about ten seconds in all.
+    sqlite3_busy_timeout(src, 100);
     rc = sqlite3_open_v2(target.c_str(), &dst, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) throw Error("无法建立数据库副本：" + target + "\n" + sqlite3_errstr(rc));
     sqlite3_exec(dst, "PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
@@ -178,8 +179,8 @@ void snapshotDatabase(const std::string& source, const std::string& target, Repo
         if (rc == SQLITE_DONE) break;
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             // Another connection is writing; wait for it, but not for ever.
-            if (++busyRounds > 250) break;
-            sqlite3_sleep(20);
+            if (++busyRounds > 100) break;
+            sqlite3_sleep(10);
             continue;
         }
         if (rc != SQLITE_OK) break;
