@@ -2,7 +2,6 @@
 // currency columns. All amount arithmetic of the program goes through this type
 // so that sums and comparisons (a remaining amount "<> 0") are exact.
 #pragma once
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,7 +41,12 @@ public:
     constexpr Money operator*(std::int64_t k) const { return fromUnits(m_units * k); }
     Money& operator+=(Money o) { m_units += o.m_units; return *this; }
     Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
-    constexpr auto operator<=>(const Money&) const = default;
+    constexpr bool operator==(Money o) const { return m_units == o.m_units; }
+    constexpr bool operator!=(Money o) const { return m_units != o.m_units; }
+    constexpr bool operator<(Money o) const { return m_units < o.m_units; }
+    constexpr bool operator<=(Money o) const { return m_units <= o.m_units; }
+    constexpr bool operator>(Money o) const { return m_units > o.m_units; }
+    constexpr bool operator>=(Money o) const { return m_units >= o.m_units; }
 
 private:
     std::int64_t m_units = 0;

@@ -45,6 +45,7 @@ public:
             no = box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
             cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
             box.setEscapeButton(cancel);
+            box.setDefaultButton(no);
             break;
         }
         box.exec();

@@ -4,36 +4,140 @@
 #include "engine/shell/DataFolder.h"
 #include "engine/shell/Edition.h"
 #include "engine/shell/Tsysvalue.h"
-#include "engine/store/TdbThread.h"
+#include "ui/kit/MessageService.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/SingleInstance.h"
+#include "ui/shell/Skins.h"
+#include "ui/shell/UserLogIn.h"
+#include "ui/shell/flash.h"
+#include "ui/shell/sysfunction.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QMessageBox>
+#include <QPointer>
 
 namespace ui {
+
+namespace {
+
+std::function<void()> g_calendarRebuild;
+
+// Opens the database the session chose; asks for a file when the stored one is
+// gone. False when no database could be opened (the reason was shown).
+bool openDatabase(engine::Tsysvalue& session)
+{
+    const auto choice = session.chooseDatabase();
+    try {
+        switch (choice.action) {
+        case engine::DatabaseChoice::Action::Open:
+            session.openDatabase(choice.path);
+            return true;
+        case engine::DatabaseChoice::Action::CreateDefault:
+            session.createDefaultDatabase();
+            return true;
+        case engine::DatabaseChoice::Action::Ask: {
+            const QString file = MessageService::openFile(nullptr, QStringLiteral("请选择数据库文件"),
+                                                          QStringLiteral("数据库文件(*.mdb *.MDB)"));
+            if (file.isEmpty()) {
+                MessageService::error(nullptr, QStringLiteral("找不到数据库文件：") + Utf8(choice.storedPath) +
+                                                   QStringLiteral("\n没有选择数据库，程序将退出。"),
+                                      QString::fromUtf8(engine::EditionId));
+                return false;
+            }
+            session.openDatabase(Std(file), /*remember*/ true);
+            return true;
+        }
+        }
+    } catch (const engine::Error& e) {
+        MessageService::error(nullptr, Utf8(e.what()), QString::fromUtf8(engine::EditionId));
+    }
+    return false;
+}
+
+} // namespace
+
+void SetCalendarRebuilder(std::function<void()> rebuild) { g_calendarRebuild = std::move(rebuild); }
+
+void RunCalendarRebuild()
+{
+    if (g_calendarRebuild) g_calendarRebuild();
+}
 
 int RunProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    app.setApplicationName(QString::fromUtf8(engine::ApplicationTitle));
-    engine::Tsysvalue session(engine::DefaultDataFolder());
+
+    // A copy already running is brought to the front; this one ends silently.
+    if (SingleInstance::signalRunningCopy()) return 0;
+    SingleInstance instance;
+    instance.listen();
+
+    QApplication::setApplicationName(QString::fromUtf8(engine::ApplicationTitle));
+    QApplication::setApplicationDisplayName(QString::fromUtf8(engine::ApplicationTitle));
+    InstallFontSubstitutes();
+    QApplication::setFont(ProgramFont());
+
+    std::unique_ptr<engine::Tsysvalue> session;
     try {
-        const auto choice = session.chooseDatabase();
-        if (choice.action == engine::DatabaseChoice::Action::CreateDefault) session.createDefaultDatabase();
-        else if (choice.action == engine::DatabaseChoice::Action::Open) session.openDatabase(choice.path);
-        else throw engine::Error("数据库文件不存在：" + choice.storedPath);
+        session = std::make_unique<engine::Tsysvalue>(engine::DefaultDataFolder());
     } catch (const engine::Error& e) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(engine::EditionId), QString::fromUtf8(e.what()));
+        MessageService::error(nullptr, Utf8(e.what()), QString::fromUtf8(engine::EditionId));
         return 1;
     }
-    engine::TdbThread upgrade(session.connection());
-    const auto& result = upgrade.wait();
-    if (!result.ok) QMessageBox::critical(nullptr, QStringLiteral("程序提示："), QString::fromUtf8(result.message));
-    QMainWindow window;
-    window.setWindowTitle(QString::fromUtf8(engine::ProductTitle));
-    window.resize(1024, 700);
-    window.show();
-    return app.exec();
+    SetSysvalue(session.get());
+    try {
+        InstallShippedSkins();
+    } catch (const engine::Error&) {
+        // Without a skin folder the program still runs; the skin menu says why.
+    }
+    RegisterAllCommands();
+    if (!openDatabase(*session)) return 1;
+
+    QPointer<QWidget> activeWindow;
+    instance.onRaise = [&activeWindow] {
+        if (QWidget* w = activeWindow.data()) {
+            if (w->isMinimized()) w->showNormal();
+            w->show();
+            w->raise();
+            w->activateWindow();
+        }
+    };
+
+    auto* splash = new TFflash(session->connection());
+    splash->setAttribute(Qt::WA_DeleteOnClose);
+    splash->show();
+    activeWindow = splash;
+    QApplication::processEvents();
+
+    instance.state = [] { return QStringLiteral("login"); };
+    bool confirmed = false;
+    {
+        ApplyStoredSkin();
+        TFUserLogIn login(session->connection(), [splash] { splash->waitForUpgrade(); });
+        activeWindow = &login;
+        instance.onCloseLogin = [&login] { login.reject(); };
+        confirmed = login.exec() == QDialog::Accepted;
+        instance.onCloseLogin = nullptr;
+        if (confirmed) session->CurrentUser = login.confirmedUser();
+    }
+    if (!confirmed) {
+        splash->waitForUpgrade();
+        splash->close();
+        SetSysvalue(nullptr);
+        return 0;
+    }
+
+    splash->repaint();
+    RunCalendarRebuild();
+    splash->finish();
+
+    TFMainForm mainForm;
+    activeWindow = &mainForm;
+    instance.state = [] { return QStringLiteral("main"); };
+    mainForm.showMaximized();
+    const int rc = app.exec();
+    SetSysvalue(nullptr);
+    return rc;
 }
 
 } // namespace ui

@@ -1,0 +1,42 @@
+#include "support/TestHome.h"
+
+#include "engine/store/Database.h"
+#include "engine/store/SchemaUpgrade.h"
+#include "ui/shell/sysfunction.h"
+
+#include <stdexcept>
+
+namespace testsupport {
+
+TestHome::TestHome()
+{
+    if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
+    m_session = std::make_unique<engine::Tsysvalue>(m_dir.path().toStdString(), /*launchUpdater*/ false);
+    m_session->createDefaultDatabase();
+    for (int i = 0; i < 2; ++i) {
+        const auto r = engine::RunSchemaUpgrade(m_session->connection());
+        if (!r.ok) throw std::runtime_error(r.message);
+    }
+    ui::SetSysvalue(m_session.get());
+}
+
+TestHome::~TestHome()
+{
+    if (ui::HasSysvalue() && &ui::Sysvalue() == m_session.get()) ui::SetSysvalue(nullptr);
+}
+
+void TestHome::loginAs(const std::string& userId)
+{
+    engine::Statement q(db(), "select userid, UserCode, UserName, admin, query from UserDoc where userid=:id");
+    q.bind(":id", userId);
+    if (!q.step()) throw std::runtime_error("no such user " + userId);
+    engine::TuserLog u;
+    u.UserId = q.text(0);
+    u.UserCode = q.text(1);
+    u.UserName = q.text(2);
+    u.IsAdmin = q.int64(3) != 0;
+    u.CanQuery = q.int64(4) != 0;
+    m_session->CurrentUser = u;
+}
+
+} // namespace testsupport

@@ -1,0 +1,434 @@
+// Window tests of the application shell: login, main window and menus, the
+// close query, logout, skins, backup and restore, and the single instance.
+#include "support/TestHome.h"
+
+#include "engine/shell/PasswordScrambler.h"
+#include "engine/shell/SettingsKeys.h"
+#include "ui/kit/MessageService.h"
+#include "ui/maintenance/BackupDB.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/SingleInstance.h"
+#include "ui/shell/Skins.h"
+#include "ui/shell/UserLogIn.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+using testsupport::TestHome;
+using ui::ScriptedAnswerer;
+
+class TestShell : public QObject {
+    Q_OBJECT
+
+private:
+    static void setPassword(engine::Database& db, const char* userId, const std::string& pw)
+    {
+        engine::Statement q(db, "update UserDoc set UserPassword=:pw where userid=:id");
+        q.bind(":pw", engine::ScramblePassword(pw)).bind(":id", userId).exec();
+    }
+    static void addUser(engine::Database& db, const char* id, const char* code, const char* name)
+    {
+        engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, admin, query)"
+                                " values(:id, :code, :name, :pw, 0, 0)");
+        q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw")).exec();
+    }
+    static QStringList topMenus(ui::TFMainForm& w)
+    {
+        QStringList out;
+        for (QAction* a : w.menuBar()->actions()) out << a->text();
+        return out;
+    }
+
+private slots:
+    void initTestCase() { ui::RegisterAllCommands(); }
+
+    void loginRefusesAndAccepts()
+    {
+        TestHome home;
+        ScriptedAnswerer answers;
+        int waits = 0;
+        ui::TFUserLogIn login(home.db(), [&waits] { ++waits; });
+        QCOMPARE(login.hintLabel()->text(), QStringLiteral("初始用户编号：admin\n初始登录口令：a"));
+
+        struct Attempt { QString code; QString password; QString hint; bool forgotVisible; };
+        const Attempt attempts[] = {
+            {QStringLiteral("nobody"), QStringLiteral("a"), QStringLiteral("此用户不存在！"), false},
+            {QStringLiteral("admin' or '1'='1"), QStringLiteral("a"), QStringLiteral("此用户不存在！"), false},
+            {QStringLiteral("admin"), QStringLiteral("b"), QStringLiteral("口令输入错误！"), true},
+            {QStringLiteral("ADMIN"), QStringLiteral("a"), QStringLiteral("此用户不存在！"), true},
+        };
+        for (const auto& a : attempts) {
+            login.codeEdit()->setText(a.code);
+            login.passwordEdit()->setText(a.password);
+            login.loginButton()->click();
+            QCOMPARE(login.hintLabel()->text(), a.hint);
+            QVERIFY(login.hintTimer()->isActive());
+            QCOMPARE(login.forgotButton()->isVisibleTo(&login), a.forgotVisible);
+            QCOMPARE(login.result(), int(QDialog::Rejected));
+            emit login.hintTimer()->timeout();
+            QCOMPARE(login.hintLabel()->text(), ui::TFUserLogIn::initialHint());
+            QVERIFY(!login.hintTimer()->isActive());
+        }
+        QCOMPARE(waits, 1);
+        QVERIFY(answers.messages().empty());
+
+        // Enter in the code box moves on; Enter in the password box logs in.
+        login.show();
+        login.codeEdit()->setText(QStringLiteral("  admin "));
+        login.codeEdit()->setFocus();
+        QTest::keyClick(login.codeEdit(), Qt::Key_Return);
+        QVERIFY(login.passwordEdit()->hasFocus());
+        login.passwordEdit()->setText(QStringLiteral("a"));
+        QTest::keyClick(login.passwordEdit(), Qt::Key_Return);
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+        QCOMPARE(login.confirmedUser().UserId, std::string("HRH00000001"));
+        QVERIFY(login.confirmedUser().IsAdmin);
+    }
+
+    void passwordStoredWithCapitalsOnlyMatchesInLowerCase()
+    {
+        TestHome home;
+        setPassword(home.db(), "HRH00000001", "Secret9");
+        ui::TFUserLogIn login(home.db(), {});
+        login.codeEdit()->setText(QStringLiteral("admin"));
+        login.passwordEdit()->setText(QStringLiteral("Secret9"));
+        login.loginButton()->click();
+        QCOMPARE(login.hintLabel()->text(), QStringLiteral("口令输入错误！"));
+        login.passwordEdit()->setText(QStringLiteral("secret9"));
+        login.loginButton()->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+    }
+
+    void passwordHintForTheAdministrator()
+    {
+        TestHome home;
+        setPassword(home.db(), "HRH00000001", "k7");
+        home.db().exec("update UserDoc set pasask='小狗的名字', pasans='旺财 ' where userid='HRH00000001'");
+        ScriptedAnswerer answers;
+        ui::TFUserLogIn login(home.db(), {});
+        login.show();
+        login.forgotButton()->click();
+        QVERIFY(login.hintAreaOpen());
+        QCOMPARE(login.questionLabel()->text(), QStringLiteral("密码提示问题：小狗的名字"));
+
+        login.answerEdit()->setText(QStringLiteral("大黄"));
+        login.confirmAnswerButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("密码提示答案：输入错误！"));
+        QVERIFY(login.codeEdit()->text().isEmpty());
+
+        login.answerEdit()->setText(QStringLiteral("旺财"));
+        login.confirmAnswerButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("验证通过，请点登陆后修改用户密码！"));
+        QCOMPARE(login.codeEdit()->text(), QStringLiteral("admin"));
+        QCOMPARE(login.passwordEdit()->text(), QStringLiteral("k7"));
+        QVERIFY(!login.hintAreaOpen());
+        QVERIFY(!login.forgotButton()->isVisibleTo(&login));
+        login.loginButton()->click();
+        QCOMPARE(login.result(), int(QDialog::Accepted));
+
+        // Without a question no answer can match.
+        home.db().exec("update UserDoc set pasask=' ', pasans=' ' where userid='HRH00000001'");
+        ui::TFUserLogIn again(home.db(), {});
+        again.forgotButton()->click();
+        again.answerEdit()->setText(QStringLiteral(" "));
+        again.confirmAnswerButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("密码提示答案：输入错误！"));
+    }
+
+    void menusFollowTheUserAndHideTheEditionsFunctions()
+    {
+        TestHome home;
+        ScriptedAnswerer answers;
+        addUser(home.db(), "HRH00000002", "mum", "妈妈");
+        home.db().exec("insert into Menus(MUser,MSerial,MCode,MImage,MHint) values"
+                       "('HRH00000002','01',1013,0,' '),('HRH00000002','0101',1015,0,' '),"
+                       "('HRH00000002','0102',21,0,'receivable'),('HRH00000002','0103',31,1,'ysyf'),"
+                       "('HRH00000002','02',65,19,' '),('HRH00000002','0201',68,21,' ')");
+
+        home.loginAs("HRH00000001");
+        {
+            ui::TFMainForm w;
+            QCOMPARE(topMenus(w), (QStringList{QStringLiteral("账本登记"), QStringLiteral("账本查询"),
+                                               QStringLiteral("账本分析"), QStringLiteral("资料维护"),
+                                               QStringLiteral("系统设置"), QStringLiteral("窗口"), QStringLiteral("帮助")}));
+            for (const char* hidden : {"应收款登记", "应付款登记", "每日收入表", "库存资料维护", "库存金额流水",
+                                       "客商往来查询", "客商余额查询", "经营历程分析", "客商通讯簿维护", "冲抵预收款",
+                                       "冲抵预付款", "预收预付查询", "客商收支分析", "应收应付查询"})
+                QVERIFY2(!w.findMenuAction(QString::fromUtf8(hidden)), hidden);
+            QAction* loans = w.findMenuAction(QStringLiteral("借款欠款查询"));
+            QVERIFY(loans);
+            QCOMPARE(loans->data().toString(), QStringLiteral("ysyf"));
+            QVERIFY(w.findMenuAction(QStringLiteral("每日支出表")));
+            QCOMPARE(w.findMenuAction(QStringLiteral("帮助F1"))->shortcut(), QKeySequence(Qt::Key_F1));
+            // A command nobody registered says so.
+            w.findMenuAction(QStringLiteral("每月结余表"))->trigger();
+            QCOMPARE(answers.lastText(), QStringLiteral("您选择的功能系统中不存在或功能定义有误..."));
+            QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("每月结余表"));
+        }
+        home.loginAs("HRH00000002");
+        ui::TFMainForm own;
+        QCOMPARE(topMenus(own), (QStringList{QStringLiteral("账本登记"), QStringLiteral("帮助")}));
+        QVERIFY(own.findMenuAction(QStringLiteral("支出登记")));
+        QVERIFY(!own.findMenuAction(QStringLiteral("应收款登记")));
+        QVERIFY(own.findMenuAction(QStringLiteral("借款欠款查询")));
+        QVERIFY(!own.findMenuAction(QStringLiteral("收入登记")));
+    }
+
+    void commandsFindTheirWindowAgain()
+    {
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ui::TFMainForm w;
+        int created = 0;
+        ui::RegisterCommand(QStringLiteral("测试窗口"), [&created](const QString&, const QString& hint) {
+            const QString name = QStringLiteral("Ftest_") + hint;
+            if (QWidget* open = ui::FindOpenForm(name.toUpper())) { ui::BringToFront(open); return; }
+            ++created;
+            auto* form = new QWidget;
+            form->setWindowTitle(QStringLiteral("测试") + hint);
+            ui::ShowMdiChild(form, name);
+        });
+        QVERIFY(ui::RunCommand(QStringLiteral("测试窗口"), QStringLiteral("1")));
+        QVERIFY(ui::RunCommand(QStringLiteral("测试窗口"), QStringLiteral("1")));
+        QVERIFY(ui::RunCommand(QStringLiteral("测试窗口"), QStringLiteral("2")));
+        QCOMPARE(created, 2);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 2);
+        QVERIFY(ui::IsFormOpen(QStringLiteral("ftest_2")));
+
+        // The window list names every child and checks the active one.
+        w.rebuildWindowList();
+        const auto entries = w.windowListMenu()->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries[1]->text(), QStringLiteral("测试2"));
+        QVERIFY(entries[1]->isChecked());
+        entries[0]->trigger();
+        QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("当前功能：测试1"));
+    }
+
+    void closeQueryHasThreeAnswers()
+    {
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ScriptedAnswerer answers;
+        ui::TFMainForm w;
+        w.show();
+
+        answers.queueAnswer(ui::MessageAnswer::Cancel);
+        QVERIFY(!w.close());
+        QVERIFY(w.isVisible());
+        QCOMPARE(answers.lastText(), QStringLiteral("退出前是否要进行数据备份？"));
+        QCOMPARE(answers.messages().back().buttons, ui::MessageButtons::YesNoCancel);
+
+        answers.queueAnswer(ui::MessageAnswer::Yes);
+        QVERIFY(w.close());
+        const QDir back(home.file(QStringLiteral("BACK")));
+        const auto archives = back.entryList({QStringLiteral("Quorvanta*.bak")}, QDir::Files);
+        QCOMPARE(archives.size(), 1);
+        QVERIFY(back.entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
+
+        ui::TFMainForm second;
+        second.show();
+        answers.queueAnswer(ui::MessageAnswer::No);
+        QVERIFY(second.close());
+        QCOMPARE(back.entryList({QStringLiteral("Quorvanta*.bak")}, QDir::Files).size(), 1);
+
+        // A backup that cannot be written keeps the window open and says why.
+        home.session().settings().writeString("系统设置", "备份路径", "/proc/no-such-place/");
+        ui::TFMainForm third;
+        third.show();
+        answers.queueAnswer(ui::MessageAnswer::Yes);
+        QVERIFY(!third.close());
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("Cannot create ")));
+        answers.queueAnswer(ui::MessageAnswer::No);
+        QVERIFY(third.close());
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void logoutClosesWindowsAndShowsTheNewUser()
+    {
+        TestHome home;
+        addUser(home.db(), "HRH00000002", "dad", "爸爸");
+        home.loginAs("HRH00000001");
+        ui::TFMainForm w;
+        w.show();
+        ui::ShowMdiChild(new QWidget, QStringLiteral("Fsome"));
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        w.setLoginFunction([&home] { home.loginAs("HRH00000002"); return true; });
+        QVERIFY(w.logout());
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(w.statusPanel(0)->text(), QStringLiteral("当前登录用户：爸爸"));
+        QVERIFY(w.titleBand()->timer()->isActive());
+        QCOMPARE(w.titleBand()->offset(), 0);
+
+        w.setLoginFunction([] { return false; });
+        QVERIFY(!w.logout());
+        QVERIFY(!w.isVisible());
+    }
+
+    void marqueeWrapsAround()
+    {
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ui::TFMainForm w;
+        w.resize(800, 600);
+        w.show();
+        auto* band = w.titleBand();
+        band->startMarquee();
+        QCOMPARE(band->offset(), 0);
+        int maxOffset = 0;
+        bool wrapped = false;
+        for (int i = 0; i < 5000 && !wrapped; ++i) {
+            band->tick();
+            if (band->offset() < maxOffset) wrapped = true;
+            maxOffset = std::max(maxOffset, band->offset());
+        }
+        QVERIFY(wrapped);
+        QCOMPARE(band->offset(), 1);
+        QVERIFY(maxOffset > band->width() - 200);
+    }
+
+    void skinsAreListedAppliedAndRemembered()
+    {
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ui::InstallShippedSkins();
+        QDir(ui::SkinFolder()).mkdir(QStringLiteral("notaskin.SKN")); // a folder is not a skin
+        {
+            ui::TFMainForm w;
+            QMenu* skins = w.skinMenu();
+            QVERIFY(skins);
+            QStringList names;
+            for (QAction* a : skins->actions())
+                if (a->isCheckable()) names << a->text();
+            QCOMPARE(names, ui::SkinFiles());
+            QVERIFY(names.size() >= 2);
+            QVERIFY(!names.contains(QStringLiteral("notaskin.SKN")));
+            for (QAction* a : skins->actions())
+                if (a->text() == names[1]) a->trigger();
+            QCOMPARE(ui::CurrentSkinSetting(), QStringLiteral("./skin/") + names[1]);
+            QVERIFY(!qApp->styleSheet().isEmpty());
+        }
+        {
+            ui::TFMainForm again;
+            QAction* checked = nullptr;
+            for (QAction* a : again.skinMenu()->actions())
+                if (a->isChecked()) checked = a;
+            QVERIFY(checked);
+            QCOMPARE(checked->text(), ui::SkinFiles()[1]);
+            again.findMenuAction(QStringLiteral("不使用皮肤"))->trigger();
+            QCOMPARE(ui::CurrentSkinSetting(), QString());
+            QVERIFY(qApp->styleSheet().isEmpty());
+        }
+    }
+
+    void backupAndRestoreRoundTrip()
+    {
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ScriptedAnswerer answers;
+        int ended = 0;
+        ui::TFResumeDB::setProgramEnder([&ended] { ++ended; });
+
+        auto* backup = new ui::TFBackupDB;
+        QVERIFY(backup->fileEdit()->text().startsWith(QStringLiteral("Quorvanta")));
+        QVERIFY(backup->fileEdit()->text().endsWith(QStringLiteral(".mdb")));
+        const QString folder = home.file(QStringLiteral("safe"));
+        answers.queueFile(folder);
+        backup->browseButton()->click();
+        QCOMPARE(backup->folderEdit()->text(), folder + QLatin1Char('/'));
+        backup->backupButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("备份文件成功！"));
+        const QString archive = backup->lastArchive();
+        QVERIFY(QFileInfo::exists(archive));
+        QCOMPARE(home.session().settings().readString("系统设置", "备份路径"), (folder + QLatin1Char('/')).toStdString());
+        delete backup;
+
+        home.db().exec("update BankType set ShortName='改过的名字' where BankId='BAK00000001'");
+
+        // A file that is not an archive is refused and nothing changes.
+        const QString fake = home.file(QStringLiteral("fake.bak"));
+        QFile f(fake);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a zip");
+        f.close();
+        auto* restore = new ui::TFResumeDB;
+        restore->fileEdit()->setText(fake);
+        answers.queueAnswer(ui::MessageAnswer::Ok);
+        restore->restoreButton()->click();
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("恢复文件失败！")));
+        QCOMPARE(ended, 0);
+        QVERIFY(home.session().hasConnection());
+        QCOMPARE(home.db().scalarText("select ShortName from BankType where BankId='BAK00000001'"), std::string("改过的名字"));
+
+        // Cancelled confirmation does nothing.
+        restore->fileEdit()->setText(archive);
+        answers.queueAnswer(ui::MessageAnswer::Cancel);
+        restore->restoreButton()->click();
+        QCOMPARE(ended, 0);
+
+        answers.queueAnswer(ui::MessageAnswer::Ok);
+        restore->restoreButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("恢复文件成功,请重新登陆系统！"));
+        QCOMPARE(ended, 1);
+        QVERIFY(!home.session().hasConnection());
+        home.session().openDatabase(home.file(QStringLiteral("Quorvanta.mdb")).toStdString());
+        QCOMPARE(home.db().scalarText("select ShortName from BankType where BankId='BAK00000001'"), std::string("现金"));
+        QVERIFY(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
+        QVERIFY(answers.unanswered().isEmpty());
+        delete restore;
+    }
+
+    void secondStartRaisesTheFirstAndEndsSilently()
+    {
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUORVANTA_HOME"), home.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        const QString suffix = QStringLiteral("test%1").arg(QCoreApplication::applicationPid());
+        env.insert(QStringLiteral("QUORVANTA_INSTANCE_SUFFIX"), suffix);
+        qputenv("QUORVANTA_INSTANCE_SUFFIX", suffix.toUtf8());
+        const QString name = ui::SingleInstance::serverName();
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(QUORVANTA_APP_PATH), {});
+        QVERIFY(first.waitForStarted());
+        QString state;
+        for (int i = 0; i < 100 && state != QStringLiteral("login"); ++i) {
+            QTest::qWait(100);
+            state = ui::SingleInstance::request(QStringLiteral("state"), name, 500);
+        }
+        QCOMPARE(state, QStringLiteral("login"));
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(QStringLiteral(QUORVANTA_APP_PATH), {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(ui::SingleInstance::request(QStringLiteral("state"), name), QStringLiteral("login"));
+
+        // The updater's request closes the login dialog: a refused login ends
+        // the first copy.
+        QCOMPARE(ui::SingleInstance::request(QStringLiteral("close-login"), name), QStringLiteral("ok"));
+        QVERIFY(first.waitForFinished(10000));
+        QCOMPARE(first.exitCode(), 0);
+        QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("Quorvanta.mdb"))));
+        qunsetenv("QUORVANTA_INSTANCE_SUFFIX");
+    }
+};
+
+QTEST_MAIN(TestShell)
+#include "test_shell.moc"

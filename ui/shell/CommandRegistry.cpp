@@ -1,0 +1,58 @@
+#include "ui/shell/CommandRegistry.h"
+
+#include "ui/kit/MessageService.h"
+
+#include <vector>
+
+namespace ui {
+
+namespace {
+
+struct Tfunmenuitem {
+    QString caption;
+    CommandHandler handler;
+};
+
+std::vector<Tfunmenuitem>& registry()
+{
+    static std::vector<Tfunmenuitem> items;
+    return items;
+}
+
+const Tfunmenuitem* find(const QString& caption)
+{
+    for (const auto& item : registry())
+        if (item.caption.compare(caption, Qt::CaseInsensitive) == 0) return &item;
+    return nullptr;
+}
+
+} // namespace
+
+void RegisterCommand(const QString& caption, CommandHandler handler)
+{
+    registry().push_back({caption, std::move(handler)});
+}
+
+bool IsCommandRegistered(const QString& caption) { return find(caption) != nullptr; }
+
+QStringList RegisteredCommands()
+{
+    QStringList out;
+    for (const auto& item : registry()) out << item.caption;
+    return out;
+}
+
+bool RunCommand(const QString& caption, const QString& hint)
+{
+    const Tfunmenuitem* item = find(caption);
+    if (!item || !item->handler) {
+        MessageService::information(nullptr, QStringLiteral("您选择的功能系统中不存在或功能定义有误..."));
+        return false;
+    }
+    // Copy: a handler may register or run further commands.
+    const CommandHandler handler = item->handler;
+    handler(caption, hint);
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,23 @@
+// The command registry: every window unit registers its commands (a caption of
+// the string table and a handler) before the main window exists; menus,
+// navigation buttons and some windows run them by caption with a hint.
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace ui {
+
+using CommandHandler = std::function<void(const QString& caption, const QString& hint)>;
+
+void RegisterCommand(const QString& caption, CommandHandler handler);
+// Finds the caption ignoring case; unknown: "您选择的功能系统中不存在或功能定义有误...".
+// Returns whether a handler ran.
+bool RunCommand(const QString& caption, const QString& hint);
+bool IsCommandRegistered(const QString& caption);
+QStringList RegisteredCommands();
+
+// Registers the commands of every window unit of the program, once.
+void RegisterAllCommands();
+
+} // namespace ui

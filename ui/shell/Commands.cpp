@@ -1,0 +1,22 @@
+// The one place that registers the commands of every window unit, before the
+// main window is built.
+#include "ui/shell/CommandRegistry.h"
+
+#include "ui/maintenance/BackupDB.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/sysfunction.h"
+
+namespace ui {
+
+void RegisterAllCommands()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RegisterCommand(Str(68), [](const QString&, const QString&) {
+        if (TFMainForm* main = MainForm()) main->showAbout();
+    });
+    RegisterBackupCommands();
+}
+
+} // namespace ui

@@ -1,0 +1,465 @@
+#include "ui/shell/MainForm.h"
+
+#include "engine/Error.h"
+#include "engine/shell/DataFolder.h"
+#include "engine/shell/Edition.h"
+#include "engine/shell/SettingsKeys.h"
+#include "engine/shell/StringTable.h"
+#include "ui/kit/MessageService.h"
+#include "ui/maintenance/BackupDB.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/Skins.h"
+#include "ui/shell/UserLogIn.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+TFMainForm* g_mainForm = nullptr;
+std::function<void()> g_startDesktop;
+
+QColor themeColour()
+{
+    unsigned c = HasSysvalue() ? Sysvalue().ThemeColour : 0;
+    if (c == 0) c = 0xC5C4C4;
+    // Stored as the Windows colour value 0x00BBGGRR.
+    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
+
+void paintGradient(QPainter& p, const QRect& r)
+{
+    QLinearGradient g(r.topLeft(), r.bottomLeft());
+    const QColor theme = themeColour();
+    g.setColorAt(0.0, theme);
+    g.setColorAt(0.5, Qt::white);
+    g.setColorAt(1.0, theme);
+    p.fillRect(r, g);
+    p.setPen(Qt::white);
+    p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
+}
+
+// The MDI area with the background picture stretched over it.
+class BackgroundMdiArea : public QMdiArea {
+public:
+    BackgroundMdiArea()
+    {
+        m_picture = JpegResource(QStringLiteral("backgroud"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QMdiArea::resizeEvent(event);
+        if (!m_picture.isNull())
+            setBackground(QBrush(m_picture.scaled(viewport()->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    }
+
+private:
+    QPixmap m_picture;
+};
+
+} // namespace
+
+TFMainForm* MainForm() { return g_mainForm; }
+void SetStartDesktopOpener(std::function<void()> opener) { g_startDesktop = std::move(opener); }
+
+// ------------------------------------------------------------------ TitleBand
+
+TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TitleBand"));
+    setFixedHeight(37);
+    m_timer = new QTimer(this);
+    m_timer->setInterval(30);
+    connect(m_timer, &QTimer::timeout, this, &TitleBand::tick);
+    m_tasks = new QToolButton(this);
+    m_tasks->setObjectName(QStringLiteral("BTasks"));
+    m_tasks->setText(QStringLiteral("当前任务"));
+    m_tasks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_tasks->setIcon(MenuImage(14));
+    m_tasks->setAutoRaise(true);
+    m_tasks->setCursor(Qt::PointingHandCursor);
+}
+
+void TitleBand::setGreeting(const QString& text, const QFont& font, const QColor& colour)
+{
+    m_text = text;
+    m_font = font;
+    m_colour = colour;
+    update();
+}
+
+void TitleBand::startMarquee()
+{
+    m_offset = 0;
+    m_timer->start();
+    update();
+}
+
+void TitleBand::stopMarquee() { m_timer->stop(); }
+
+void TitleBand::tick()
+{
+    ++m_offset;
+    const QString text = m_text.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ');
+    const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
+    const int bandWidth = width() - 81 - m_tasks->width();
+    if (m_offset > bandWidth + textWidth) m_offset = 1;
+    update();
+}
+
+void TitleBand::resizeEvent(QResizeEvent*)
+{
+    m_tasks->adjustSize();
+    m_tasks->move(width() - m_tasks->width() - 6, (height() - m_tasks->height()) / 2);
+}
+
+void TitleBand::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect left(0, 0, 81, height());
+    const QRect band(81, 0, width() - 81, height());
+    paintGradient(p, left);
+    paintGradient(p, band);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(0x1f, 0x5f, 0x8b));
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    p.setFont(titleFont);
+    p.drawText(left, Qt::AlignCenter, QString::fromUtf8(engine::ProductTitle));
+    // The greeting scrolls from the right end of the band to the left.
+    const int marqueeRight = width() - m_tasks->width() - 12;
+    p.setClipRect(QRect(81, 0, marqueeRight - 81, height()));
+    p.setFont(m_font);
+    p.setPen(m_colour);
+    const QString text = m_text.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ');
+    const QFontMetrics fm(m_font);
+    const int x = marqueeRight - m_offset;
+    const int y = (height() - fm.height()) / 2 + fm.ascent();
+    p.drawText(x, y, text);
+}
+
+// ----------------------------------------------------------------- TFMainForm
+
+TFMainForm::TFMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    g_mainForm = this;
+    setObjectName(QStringLiteral("FMainForm"));
+    setFont(ProgramFont());
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    setWindowTitle(QString::fromUtf8(engine::ProductTitle));
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_band = new TitleBand;
+    layout->addWidget(m_band);
+    m_mdi = new BackgroundMdiArea;
+    m_mdi->setObjectName(QStringLiteral("MdiArea"));
+    m_mdi->setViewMode(QMdiArea::SubWindowView);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    SetMainMdiArea(m_mdi);
+
+    const int widths[4] = {160, 130, 320, 50};
+    for (int i = 0; i < 4; ++i) {
+        m_panels[i] = new QLabel;
+        m_panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_panels[i]->setMinimumWidth(widths[i]);
+        m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(m_panels[i], i == 2 ? 1 : 0);
+    }
+    setUserPanel(QStringLiteral("欢迎您，"));
+    m_panels[2]->setText(QStringLiteral("家庭理财好帮手  ") + QString::fromUtf8(engine::ProductTitle) +
+                         QStringLiteral("  (版本 ") + QString::fromUtf8(engine::VersionText) + QStringLiteral(")"));
+
+    m_windowList = new QMenu(this);
+    m_windowList->setObjectName(QStringLiteral("WindowList"));
+    connect(m_windowList, &QMenu::aboutToShow, this, &TFMainForm::rebuildWindowList);
+    connect(m_band->tasksButton(), &QToolButton::clicked, this, [this] {
+        m_windowList->popup(QCursor::pos());
+    });
+
+    if (HasSysvalue()) {
+        auto& s = Sysvalue();
+        const QFont greetingFont = LoadFont(QFont(QStringLiteral("宋体"), 12));
+        const QColor colour = LoadFontColour(QColor(0x1f, 0x5f, 0x8b));
+        m_band->setGreeting(Utf8(s.greetingList().empty() ? std::string() : s.greetingList()[0]), greetingFont, colour);
+    }
+
+    makeTreeMenu();
+    ApplyStoredSkin();
+    m_login = [] { return HasSysvalue() && RunLogin(Sysvalue().connection()); };
+}
+
+TFMainForm::~TFMainForm()
+{
+    if (g_mainForm == this) g_mainForm = nullptr;
+    if (MainMdiArea() == m_mdi) SetMainMdiArea(nullptr);
+}
+
+void TFMainForm::setUserPanel(const QString& prefix)
+{
+    const QString name = HasSysvalue() ? Utf8(Sysvalue().CurrentUser.UserName) : QString();
+    m_panels[0]->setText(prefix + name);
+}
+
+void TFMainForm::makeTreeMenu()
+{
+    menuBar()->clear();
+    m_skinMenu = nullptr;
+    m_tree.clear();
+    if (!HasSysvalue() || Sysvalue().CurrentUser.UserId.empty()) return;
+    try {
+        m_tree = engine::MakeTreeMenu(Sysvalue().connection(), Sysvalue().CurrentUser.UserId);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+        return;
+    }
+    engine::PruneEditionMenu(m_tree);
+    for (const auto& top : m_tree) {
+        QMenu* menu = menuBar()->addMenu(Utf8(top.caption).trimmed());
+        menu->setObjectName(QStringLiteral("Menu_") + Utf8(top.serial));
+        addMenuNodes(menu, top.children);
+    }
+}
+
+void TFMainForm::addMenuNodes(QMenu* menu, const std::vector<engine::MenuNode>& nodes)
+{
+    for (const auto& node : nodes) {
+        if (node.hidden) continue;
+        if (node.isSeparator()) {
+            QAction* sep = menu->addSeparator();
+            if (!node.hint.empty()) sep->setText(Utf8(node.hint));
+            continue;
+        }
+        const QString caption = Utf8(node.caption).trimmed();
+        if (node.code == engine::menucode::ChangeSkin) {
+            QMenu* sub = menu->addMenu(MenuImage(node.image), caption);
+            sub->setObjectName(QStringLiteral("SkinMenu"));
+            m_skinMenu = sub;
+            addMenuNodes(sub, node.children);
+            fillSkinMenu(sub);
+            continue;
+        }
+        if (!node.children.empty()) {
+            QMenu* sub = menu->addMenu(MenuImage(node.image), caption);
+            addMenuNodes(sub, node.children);
+            continue;
+        }
+        QAction* action = menu->addAction(MenuImage(node.image), caption);
+        wireAction(action, node);
+    }
+}
+
+void TFMainForm::wireAction(QAction* action, const engine::MenuNode& node)
+{
+    const QString caption = Utf8(node.caption).trimmed();
+    const QString hint = Utf8(node.hint).trimmed();
+    action->setData(hint);
+    switch (node.code) {
+    case engine::menucode::NoSkin:
+        connect(action, &QAction::triggered, this, [this] {
+            RemoveSkin();
+            SaveSkinSetting(QString());
+            if (m_skinGroup)
+                for (QAction* a : m_skinGroup->actions()) a->setChecked(false);
+        });
+        return;
+    case engine::menucode::Logout:
+        connect(action, &QAction::triggered, this, [this] { logout(); });
+        return;
+    case engine::menucode::Help:
+        action->setShortcut(QKeySequence(Qt::Key_F1));
+        connect(action, &QAction::triggered, this, &TFMainForm::openHelp);
+        return;
+    case engine::menucode::Exit:
+        connect(action, &QAction::triggered, this, &QWidget::close);
+        return;
+    default:
+        break;
+    }
+    if (hint == QStringLiteral("DownClick")) return;
+    connect(action, &QAction::triggered, this, [this, caption, hint] { dispatch(caption, hint); });
+}
+
+void TFMainForm::fillSkinMenu(QMenu* menu)
+{
+    QStringList files;
+    try {
+        files = SkinFiles();
+    } catch (const engine::Error& e) {
+        MessageService::error(this, Utf8(e.what()));
+        return;
+    }
+    m_skinGroup = new QActionGroup(this);
+    m_skinGroup->setExclusive(true);
+    const QString current = CurrentSkinSetting();
+    for (const QString& file : files) {
+        QAction* a = menu->addAction(MenuImage(23), file);
+        a->setObjectName(QStringLiteral("NewMenu_%1").arg(menu->actions().size() - 1));
+        a->setCheckable(true);
+        a->setActionGroup(m_skinGroup);
+        a->setChecked(QDir::cleanPath(current) == QDir::cleanPath(SkinPathFor(file)));
+        connect(a, &QAction::triggered, this, [file] {
+            const QString path = SkinPathFor(file);
+            if (ApplySkin(path)) SaveSkinSetting(path);
+            else MessageService::information(nullptr, QStringLiteral("无法读取皮肤文件：") + file);
+        });
+    }
+}
+
+QAction* TFMainForm::findMenuAction(const QString& caption) const
+{
+    std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            if (a->text().trimmed() == caption && a->isVisible()) return a;
+            if (a->menu())
+                if (QAction* found = search(a->menu()->actions())) return found;
+        }
+        return nullptr;
+    };
+    return search(menuBar()->actions());
+}
+
+void TFMainForm::dispatch(const QString& caption, const QString& hint)
+{
+    m_panels[1]->setText(caption.trimmed());
+    RunCommand(caption.trimmed(), hint.trimmed());
+}
+
+void TFMainForm::rebuildWindowList()
+{
+    m_windowList->clear();
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList(QMdiArea::CreationOrder)) {
+        QAction* a = m_windowList->addAction(sub->windowTitle());
+        a->setCheckable(true);
+        a->setChecked(sub == active);
+        connect(a, &QAction::triggered, this, [this, sub] {
+            sub->showMaximized();
+            m_mdi->setActiveSubWindow(sub);
+            m_panels[1]->setText(QStringLiteral("当前功能：") + sub->windowTitle());
+        });
+    }
+    if (m_windowList->isEmpty()) m_windowList->addAction(QStringLiteral("（没有打开的窗口）"))->setEnabled(false);
+}
+
+void TFMainForm::startShowing()
+{
+    bool showDesktop = true;
+    if (HasSysvalue())
+        showDesktop = Sysvalue().settings().readBool(engine::settings::NavSection, engine::settings::NavVisible, true);
+    if (showDesktop && g_startDesktop) g_startDesktop();
+    m_band->startMarquee();
+}
+
+void TFMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_band->timer()->isActive()) startShowing();
+}
+
+bool TFMainForm::logout()
+{
+    m_band->stopMarquee();
+    if (!m_login || !m_login()) {
+        // A refused login after logging out ends the program without the
+        // backup question.
+        hide();
+        QApplication::exit(0);
+        return false;
+    }
+    m_mdi->closeAllSubWindows();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) delete sub;
+    setUserPanel(QStringLiteral("当前登录用户："));
+    startShowing();
+    return true;
+}
+
+void TFMainForm::openHelp()
+{
+    // A help window of ours already open is brought forward.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->windowTitle() == QString::fromUtf8(engine::ProductTitle)) {
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+    QString folder = HasSysvalue() ? Utf8(Sysvalue().dataFolder()) : QDir::tempPath();
+    const QString helpFile = QDir(folder).filePath(QStringLiteral("QuorvantaHelp.html"));
+    if (!QFileInfo::exists(helpFile)) {
+        QFile::copy(QStringLiteral(":/help/QuorvantaHelp.html"), helpFile);
+        QFile::setPermissions(helpFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther);
+    }
+    if (!QFileInfo::exists(helpFile) || !QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        MessageService::information(this, QStringLiteral("无法打开帮助文件：") + helpFile);
+}
+
+void TFMainForm::showAbout()
+{
+    QDialog about(this);
+    about.setObjectName(QStringLiteral("Fabout"));
+    about.setWindowTitle(Str(68));
+    about.setFont(ProgramFont());
+    auto* layout = new QVBoxLayout(&about);
+    auto* picture = new QLabel;
+    LoadJpegResource(picture, QStringLiteral("ABOUT"));
+    layout->addWidget(picture, 0, Qt::AlignHCenter);
+    auto* line = new QLabel(QString::fromUtf8(engine::ProductTitle) + QLatin1Char(' ') + QString::fromUtf8(engine::VersionText));
+    line->setObjectName(QStringLiteral("VersionLine"));
+    line->setAlignment(Qt::AlignCenter);
+    layout->addWidget(line);
+    auto* ok = new QPushButton(QStringLiteral("确 定"));
+    connect(ok, &QPushButton::clicked, &about, &QDialog::accept);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    about.exec();
+}
+
+void TFMainForm::closeEvent(QCloseEvent* event)
+{
+    const auto answer = MessageService::ask(this, QStringLiteral("信息提示:"), QStringLiteral("退出前是否要进行数据备份？"),
+                                            MessageIcon::Question, MessageButtons::YesNoCancel);
+    if (answer == MessageAnswer::Cancel) {
+        event->ignore();
+        return;
+    }
+    if (answer == MessageAnswer::Yes) {
+        if (!RunBackupOnExit(this)) {
+            event->ignore();
+            return;
+        }
+    }
+    m_band->stopMarquee();
+    m_mdi->closeAllSubWindows();
+    event->accept();
+}
+
+} // namespace ui

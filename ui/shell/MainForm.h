@@ -1,0 +1,110 @@
+// TFMainForm: the MDI frame of the program. Builds the user's menu from table
+// Menus, dispatches menu clicks through the command registry, shows the title
+// band with the scrolling greeting, the window list and the status bar, and
+// offers logout, skins, help, the about box and a backup on closing.
+#pragma once
+#include "engine/shell/MenuModel.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <vector>
+
+class QActionGroup;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QTimer;
+class QToolButton;
+
+namespace ui {
+
+class TitleBand;
+
+class TFMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFMainForm(QWidget* parent = nullptr);
+    ~TFMainForm() override;
+
+    QMdiArea* mdiArea() const { return m_mdi; }
+    QLabel* statusPanel(int i) const { return m_panels[i]; }
+    TitleBand* titleBand() const { return m_band; }
+    QMenu* windowListMenu() const { return m_windowList; }
+    QMenu* skinMenu() const { return m_skinMenu; }
+    // The built menu tree (after pruning), for checks.
+    const std::vector<engine::MenuNode>& menuTree() const { return m_tree; }
+
+    // Finds a visible menu action by its trimmed caption (nullptr when absent
+    // or hidden).
+    QAction* findMenuAction(const QString& caption) const;
+
+    // What showing the window does: start desktop (when one is registered and
+    // wanted), marquee offset to 0, timer on.
+    void startShowing();
+    // "注销": logs in again; false when the login was refused (the program ends).
+    bool logout();
+    void openHelp();
+    void showAbout();
+    void rebuildWindowList();
+
+    // Seam for tests and the login after logout.
+    using LoginFunction = std::function<bool()>;
+    void setLoginFunction(LoginFunction f) { m_login = std::move(f); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void makeTreeMenu();
+    void addMenuNodes(QMenu* menu, const std::vector<engine::MenuNode>& nodes);
+    void wireAction(QAction* action, const engine::MenuNode& node);
+    void fillSkinMenu(QMenu* menu);
+    void dispatch(const QString& caption, const QString& hint);
+    void setUserPanel(const QString& prefix);
+
+    QMdiArea* m_mdi;
+    TitleBand* m_band;
+    QLabel* m_panels[4];
+    QMenu* m_windowList;
+    QMenu* m_skinMenu = nullptr;
+    QActionGroup* m_skinGroup = nullptr;
+    std::vector<engine::MenuNode> m_tree;
+    LoginFunction m_login;
+};
+
+// The title band: gradient images and the marquee of the greeting.
+class TitleBand : public QWidget {
+    Q_OBJECT
+public:
+    explicit TitleBand(QWidget* parent = nullptr);
+    void setGreeting(const QString& text, const QFont& font, const QColor& colour);
+    void startMarquee();
+    void stopMarquee();
+    int offset() const { return m_offset; }
+    QTimer* timer() const { return m_timer; }
+    QToolButton* tasksButton() const { return m_tasks; }
+    // One marquee tick (what the 30 ms timer does).
+    void tick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QString m_text;
+    QFont m_font;
+    QColor m_colour;
+    int m_offset = 0;
+    QTimer* m_timer;
+    QToolButton* m_tasks;
+};
+
+// The program's main window, while it exists.
+TFMainForm* MainForm();
+
+// The start desktop hook: the start-desktop unit installs the function that
+// opens it; until then showing the main window opens nothing there.
+void SetStartDesktopOpener(std::function<void()> opener);
+
+} // namespace ui

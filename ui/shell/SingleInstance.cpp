@@ -1,0 +1,83 @@
+#include "ui/shell/SingleInstance.h"
+
+#include "engine/shell/Edition.h"
+
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <unistd.h>
+
+namespace ui {
+
+SingleInstance::SingleInstance(QObject* parent) : QObject(parent), m_server(new QLocalServer(this))
+{
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::handleConnection);
+}
+
+SingleInstance::~SingleInstance() = default;
+
+QString SingleInstance::serverName()
+{
+    const QByteArray title = QByteArray(engine::ApplicationTitle) + "|" + QByteArray::number(static_cast<qlonglong>(::getuid()));
+    QString name = QStringLiteral("Quorvanta-") +
+                   QString::fromLatin1(QCryptographicHash::hash(title, QCryptographicHash::Sha1).toHex().left(16));
+    // Tests run their copies side by side with a user's own copy.
+    const QString suffix = qEnvironmentVariable("QUORVANTA_INSTANCE_SUFFIX");
+    if (!suffix.isEmpty()) name += QLatin1Char('-') + suffix;
+    return name;
+}
+
+QString SingleInstance::request(const QString& command, const QString& name, int timeoutMs)
+{
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(timeoutMs)) return {};
+    socket.write(command.toUtf8() + '\n');
+    socket.flush();
+    if (!socket.waitForBytesWritten(timeoutMs)) return {};
+    QByteArray answer;
+    while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs)) answer += socket.readAll();
+    return QString::fromUtf8(answer).trimmed();
+}
+
+bool SingleInstance::signalRunningCopy(const QString& name)
+{
+    return request(QStringLiteral("raise"), name) == QStringLiteral("ok");
+}
+
+bool SingleInstance::listen(const QString& name)
+{
+    if (m_server->listen(name)) return true;
+    // A socket left behind by a copy that did not end cleanly answers nobody.
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    if (probe.waitForConnected(500)) return false;
+    QLocalServer::removeServer(name);
+    return m_server->listen(name);
+}
+
+void SingleInstance::handleConnection()
+{
+    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            if (!socket->canReadLine()) return;
+            const QString command = QString::fromUtf8(socket->readLine()).trimmed();
+            QString answer = QStringLiteral("unknown");
+            if (command == QStringLiteral("raise")) {
+                if (onRaise) onRaise();
+                answer = QStringLiteral("ok");
+            } else if (command == QStringLiteral("state")) {
+                answer = state ? state() : QStringLiteral("starting");
+            } else if (command == QStringLiteral("close-login")) {
+                if (onCloseLogin) onCloseLogin();
+                answer = QStringLiteral("ok");
+            }
+            socket->write(answer.toUtf8() + '\n');
+            socket->flush();
+        });
+    }
+}
+
+} // namespace ui

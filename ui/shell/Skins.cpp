@@ -1,0 +1,79 @@
+#include "ui/shell/Skins.h"
+
+#include "engine/Error.h"
+#include "engine/shell/SettingsKeys.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace ui {
+
+QString SkinFolder()
+{
+    const QString folder = QDir(Utf8(Sysvalue().dataFolder())).filePath(QStringLiteral("skin"));
+    if (!QDir().mkpath(folder)) throw engine::Error("创建皮肤文件夹失败！");
+    return folder;
+}
+
+void InstallShippedSkins()
+{
+    const QString folder = SkinFolder();
+    for (const QFileInfo& shipped : QDir(QStringLiteral(":/skin")).entryInfoList(QDir::Files)) {
+        const QString target = QDir(folder).filePath(shipped.fileName());
+        if (!QFileInfo::exists(target) && QFile::copy(shipped.filePath(), target))
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther);
+    }
+}
+
+QStringList SkinFiles()
+{
+    QStringList out;
+    for (const QFileInfo& f : QDir(SkinFolder()).entryInfoList(QDir::Files, QDir::Name))
+        if (f.suffix().compare(QStringLiteral("skn"), Qt::CaseInsensitive) == 0) out << f.fileName();
+    return out;
+}
+
+QString SkinPathFor(const QString& fileName) { return QStringLiteral("./skin/") + fileName; }
+
+namespace {
+QString resolve(const QString& stored)
+{
+    QString p = stored.trimmed();
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (QDir::isRelativePath(p)) p = QDir(Utf8(Sysvalue().dataFolder())).filePath(p);
+    return QDir::cleanPath(p);
+}
+} // namespace
+
+bool ApplySkin(const QString& storedPath)
+{
+    if (storedPath.trimmed().isEmpty()) return false;
+    QFile f(resolve(storedPath));
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
+    return true;
+}
+
+void RemoveSkin() { qApp->setStyleSheet(QString()); }
+
+QString CurrentSkinSetting()
+{
+    return Utf8(Sysvalue().settings().readString(engine::settings::SkinSection, engine::settings::SkinLoadFrom));
+}
+
+void SaveSkinSetting(const QString& storedPath)
+{
+    Sysvalue().settings().writeString(engine::settings::SkinSection, engine::settings::SkinLoadFrom, Std(storedPath));
+}
+
+void ApplyStoredSkin()
+{
+    const QString stored = CurrentSkinSetting();
+    if (!stored.isEmpty()) ApplySkin(stored);
+}
+
+} // namespace ui
