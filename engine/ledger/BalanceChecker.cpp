@@ -1,0 +1,87 @@
+#include "engine/ledger/BalanceChecker.h"
+
+#include "engine/ledger/LedgerText.h"
+#include "engine/store/Database.h"
+
+namespace engine {
+
+namespace {
+
+void collect(Database& db, const std::string& sql, const char* table, const char* column, int& checked,
+             BalanceReport& report)
+{
+    Statement q(db, sql);
+    while (q.step()) {
+        ++checked;
+        const Money stored = q.money(2), expected = q.money(3);
+        if (stored != expected)
+            report.differences.push_back({table, column, q.text(0), Trimmed(q.text(1)), stored, expected});
+    }
+}
+
+} // namespace
+
+BalanceReport CheckBalances(Database& db)
+{
+    BalanceReport report;
+    const bool hasLoans = db.hasColumn("consume_record", "Rye");
+    const bool hasUsuf = db.hasColumn("consume_record", "usuf") && db.hasColumn("fixedsz", "TypeId");
+
+    // Every account, and the accounts that lines name but that no longer exist.
+    const std::string perAccount =
+        "(select BankId,"
+        " sum(case when substr(recordid,1,3)='XFH' then -Rmoney else Rmoney end) as bal,"
+        " sum(case when substr(recordid,1,3) in ('JRH','HJR') then Rmoney else 0 end) as borrow,"
+        " sum(case when substr(recordid,1,3) in ('JCH','HJC') then Rmoney else 0 end) as loan"
+        " from consume_record group by BankId)";
+    int accounts = 0, ignored = 0;
+    collect(db, "select a.BankId,a.ShortName,coalesce(a.RMoney,0),coalesce(l.bal,0) from BankType a left join " + perAccount +
+                    " l on l.BankId=a.BankId",
+            "BankType", "RMoney", accounts, report);
+    collect(db, "select a.BankId,a.ShortName,coalesce(a.Borrow,0),coalesce(l.borrow,0) from BankType a left join " + perAccount +
+                    " l on l.BankId=a.BankId",
+            "BankType", "Borrow", ignored, report);
+    collect(db, "select a.BankId,a.ShortName,coalesce(a.Loan,0),coalesce(l.loan,0) from BankType a left join " + perAccount +
+                    " l on l.BankId=a.BankId",
+            "BankType", "Loan", ignored, report);
+    collect(db, "select l.BankId,'(帐户不存在)',0,l.bal from " + perAccount +
+                    " l where l.bal<>0 and not exists (select 1 from BankType a where a.BankId=l.BankId)",
+            "BankType", "RMoney", ignored, report);
+    report.accountsChecked = accounts;
+
+    if (hasLoans) {
+        collect(db, "select a.recordid,'借款 '||a.recordid,coalesce(a.Rye,0),a.Rmoney+coalesce(r.je,0)"
+                    " from consume_record a left join (select TreeNodeID,sum(Rmoney) as je from consume_record"
+                    " where substr(recordid,1,3) in ('HJR','HJC') group by TreeNodeID) r on r.TreeNodeID=a.recordid"
+                    " where substr(a.recordid,1,3) in ('JRH','JCH')",
+                "consume_record", "Rye", report.loansChecked, report);
+    }
+    if (hasLoans && hasUsuf) {
+        collect(db, "select a.recordid,'预付预收 '||a.recordid,coalesce(a.Rye,0),a.Rmoney-coalesce(f.je,0)"
+                    " from consume_record a left join (select substr(fixedid,1,3) as kind,TypeId,sum(Rmoney) as je"
+                    " from fixedsz where substr(fixedid,1,3) in ('UFH','USH') group by kind,TypeId) f"
+                    " on f.TypeId=a.recordid and f.kind=case substr(a.recordid,1,3) when 'XFH' then 'UFH' else 'USH' end"
+                    " where substr(a.recordid,1,3) in ('XFH','SRH') and coalesce(a.usuf,0)<>0",
+                "consume_record", "Rye", report.prepaymentsChecked, report);
+    }
+    if (db.hasTable("ZCbudget")) {
+        collect(db, "select b.BdgMonth||'/'||b.BdgType||'/'||b.BdgMan,coalesce(t.TreeNodeCaption,'')||' '||coalesce(u.UserName,''),"
+                    " coalesce(b.UseJe,0),coalesce(x.je,0) from ZCbudget b"
+                    " left join (select cast(substr(Rdate,1,4) as integer)||'年'||cast(substr(Rdate,6,2) as integer)||'月' as m,"
+                    " TreeNodeID,Customer,sum(Rmoney) as je from consume_record where substr(recordid,1,3)='XFH'"
+                    " group by m,TreeNodeID,Customer) x on x.m=b.BdgMonth and x.TreeNodeID=b.BdgType and x.Customer=b.BdgMan"
+                    " left join (select TreeNodeID,min(TreeNodeCaption) as TreeNodeCaption from TreeStruMx group by TreeNodeID) t"
+                    " on t.TreeNodeID=b.BdgType left join (select userid,min(UserName) as UserName from UserDoc group by userid) u"
+                    " on u.userid=b.BdgMan",
+                "ZCbudget", "UseJe", report.budgetRowsChecked, report);
+    }
+    return report;
+}
+
+std::string DescribeDifference(const BalanceDifference& d)
+{
+    return d.table + "." + d.column + " [" + d.key + "] " + d.label + ": 存储 " + d.stored.format() + "，流水应为 " +
+           d.expected.format() + "，相差 " + (d.stored - d.expected).format();
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+// Recomputes from the ledger lines every stored balance that the ledger
+// writers keep, and lists where the stored number differs.
+//
+// What the lines imply (sign of consume_record.Rmoney as stored):
+//   BankType.RMoney  = sum over the account's lines: XFH counts negative, every
+//                      other kind (SRH, BCK, BTZ, JRH, JCH, HJR, HJC) as stored;
+//   BankType.Borrow  = sum of JRH and HJR lines of the account;
+//   BankType.Loan    = sum of JCH and HJC lines of the account;
+//   loan Rye (JRH/JCH line) = its Rmoney + the repayments (HJR/HJC) whose
+//                      TreeNodeID names it;
+//   prepayment Rye (XFH/SRH line with usuf) = its Rmoney - the UFH/USH open
+//                      items whose TypeId names it;
+//   ZCbudget.UseJe   = sum of the XFH lines of the row's month, category and
+//                      person.
+// Contact balances, open items and stock also start from entries outside the
+// ledger (registrations, stock counts), so they are not recomputed here.
+#pragma once
+#include "engine/store/Money.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Database;
+
+struct BalanceDifference {
+    std::string table;       // "BankType", "consume_record", "ZCbudget"
+    std::string column;      // "RMoney", "Borrow", "Loan", "Rye", "UseJe"
+    std::string key;         // BankId, recordid, or "month/category/person"
+    std::string label;       // a readable name: account short name, line kind
+    Money stored;
+    Money expected;
+};
+
+struct BalanceReport {
+    int accountsChecked = 0;
+    int loansChecked = 0;
+    int prepaymentsChecked = 0;
+    int budgetRowsChecked = 0;
+    std::vector<BalanceDifference> differences;
+    bool ok() const { return differences.empty(); }
+};
+
+BalanceReport CheckBalances(Database& db);
+
+// One line of text per difference, for reports and test messages.
+std::string DescribeDifference(const BalanceDifference& d);
+
+} // namespace engine
