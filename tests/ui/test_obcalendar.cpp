@@ -595,9 +595,9 @@ void TestObCalendar::screenshot()
         {QStringLiteral("M12-08"), {QStringLiteral("腊八节=")}},
         {QStringLiteral("S") + today.toString(QStringLiteral("MM-dd")), {QStringLiteral("纪念日=")}},
     });
+    cal->move(200, 200);   // keep the navigation buttons away from the pointer
     cal->show();
     QVERIFY(QTest::qWaitForWindowExposed(cal.get()));
-    QTest::mouseMove(cal->grid(), QPoint(500, 600));   // no button under the mouse
     const QImage shot = cal->grab().toImage();
     QCOMPARE(shot.size(), QSize(980, 660));
     QVERIFY(countPixels(shot, isRed) > 50);
