@@ -1,6 +1,6 @@
 // Window tests of the application shell: login, main window and menus, the
 // close query, logout, skins, backup and restore, and the single instance.
-#include "support/TestHome.h"
+#include "ui/support/TestHome.h"
 
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/shell/SettingsKeys.h"
@@ -78,15 +78,23 @@ private slots:
             QVERIFY(login.hintTimer()->isActive());
             QCOMPARE(login.forgotButton()->isVisibleTo(&login), a.forgotVisible);
             QCOMPARE(login.result(), int(QDialog::Rejected));
-            emit login.hintTimer()->timeout();
+            QCOMPARE(login.hintTimer()->interval(), 1000);
+            QVERIFY(QMetaObject::invokeMethod(&login, "restoreHint"));
             QCOMPARE(login.hintLabel()->text(), ui::TFUserLogIn::initialHint());
             QVERIFY(!login.hintTimer()->isActive());
         }
         QCOMPARE(waits, 1);
         QVERIFY(answers.messages().empty());
 
+        // The real timer puts the hint back after a second.
+        login.loginButton()->click();
+        QCOMPARE(login.hintLabel()->text(), QStringLiteral("此用户不存在！"));
+        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::TFUserLogIn::initialHint(), 3000);
+
         // Enter in the code box moves on; Enter in the password box logs in.
         login.show();
+        login.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&login));
         login.codeEdit()->setText(QStringLiteral("  admin "));
         login.codeEdit()->setFocus();
         QTest::keyClick(login.codeEdit(), Qt::Key_Return);

@@ -34,8 +34,7 @@ QString SingleInstance::request(const QString& command, const QString& name, int
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs)) return {};
     socket.write(command.toUtf8() + '\n');
-    socket.flush();
-    if (!socket.waitForBytesWritten(timeoutMs)) return {};
+    socket.waitForBytesWritten(timeoutMs); // may already be written by now
     QByteArray answer;
     while (!answer.contains('\n') && socket.waitForReadyRead(timeoutMs)) answer += socket.readAll();
     return QString::fromUtf8(answer).trimmed();
@@ -61,22 +60,31 @@ void SingleInstance::handleConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) return;
-            const QString command = QString::fromUtf8(socket->readLine()).trimmed();
-            QString answer = QStringLiteral("unknown");
-            if (command == QStringLiteral("raise")) {
-                if (onRaise) onRaise();
-                answer = QStringLiteral("ok");
-            } else if (command == QStringLiteral("state")) {
-                answer = state ? state() : QStringLiteral("starting");
-            } else if (command == QStringLiteral("close-login")) {
-                if (onCloseLogin) onCloseLogin();
-                answer = QStringLiteral("ok");
+        auto answerLines = [this, socket] {
+            while (socket->canReadLine()) {
+                const QString command = QString::fromUtf8(socket->readLine()).trimmed();
+                QString answer = QStringLiteral("unknown");
+                if (command == QStringLiteral("raise")) {
+                    if (onRaise) onRaise();
+                    answer = QStringLiteral("ok");
+                } else if (command == QStringLiteral("state")) {
+                    answer = state ? state() : QStringLiteral("starting");
+                } else if (command == QStringLiteral("close-login")) {
+                    answer = QStringLiteral("ok");
+                    // Answered first: closing the dialog may end this program.
+                    socket->write(answer.toUtf8() + '\n');
+                    socket->flush();
+                    socket->waitForBytesWritten(1000);
+                    if (onCloseLogin) onCloseLogin();
+                    continue;
+                }
+                socket->write(answer.toUtf8() + '\n');
+                socket->flush();
             }
-            socket->write(answer.toUtf8() + '\n');
-            socket->flush();
-        });
+        };
+        connect(socket, &QLocalSocket::readyRead, socket, answerLines);
+        // Data may have arrived with the connection already.
+        if (socket->bytesAvailable() > 0) answerLines();
     }
 }
 

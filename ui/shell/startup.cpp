@@ -66,6 +66,7 @@ void RunCalendarRebuild()
 int RunProgram(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    InitResources();
 
     // A copy already running is brought to the front; this one ends silently.
     if (SingleInstance::signalRunningCopy()) return 0;

@@ -12,7 +12,23 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+// Resources compiled into the static window library must be registered by
+// name, or the linker drops them.
+static void initProgramResources()
+{
+    Q_INIT_RESOURCE(shell);
+    Q_INIT_RESOURCE(templates);
+}
+
 namespace ui {
+
+void InitResources()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    initProgramResources();
+}
 
 namespace {
 engine::Tsysvalue* g_session = nullptr;

@@ -15,6 +15,10 @@ class QWidget;
 
 namespace ui {
 
+// Registers the program's compiled-in resources (pictures, skins, help,
+// report templates); call once before any window is made.
+void InitResources();
+
 // The session object of the program (set once at start-up; tests set their own).
 engine::Tsysvalue& Sysvalue();
 bool HasSysvalue();

@@ -1,4 +1,4 @@
-#include "support/TestHome.h"
+#include "ui/support/TestHome.h"
 
 #include "engine/store/Database.h"
 #include "engine/store/SchemaUpgrade.h"
@@ -11,6 +11,7 @@ namespace testsupport {
 TestHome::TestHome()
 {
     if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
+    ui::InitResources();
     m_session = std::make_unique<engine::Tsysvalue>(m_dir.path().toStdString(), /*launchUpdater*/ false);
     m_session->createDefaultDatabase();
     for (int i = 0; i < 2; ++i) {
