@@ -1,0 +1,178 @@
+// quorvanta-shots: renders the program's windows over a data folder to PNG
+// files, so that a person can look at what the program shows without clicking
+// through it. Usage: quorvanta-shots --home DIR --out DIR
+#include "engine/shell/Edition.h"
+#include "engine/shell/Tsysvalue.h"
+#include "engine/store/SchemaUpgrade.h"
+#include "ui/maintenance/BackupDB.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/MainForm.h"
+#include "ui/shell/Skins.h"
+#include "ui/shell/UserLogIn.h"
+#include "ui/shell/flash.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QString g_out;
+int g_count = 0;
+
+void settle(int ms = 80)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void save(const QImage& image, const QString& name)
+{
+    const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (image.save(path)) {
+        ++g_count;
+        std::printf("%s\n", qPrintable(path));
+    } else {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+    }
+}
+
+void shoot(QWidget* w, const QString& name)
+{
+    w->show();
+    settle();
+    save(w->grab().toImage(), name);
+}
+
+// The main window with one of its menus dropped down, painted together.
+void shootMenu(ui::TFMainForm& main, int index, const QString& name)
+{
+    const auto actions = main.menuBar()->actions();
+    if (index >= actions.size() || !actions[index]->menu()) return;
+    QMenu* menu = actions[index]->menu();
+    const QRect item = main.menuBar()->actionGeometry(actions[index]);
+    menu->popup(main.menuBar()->mapToGlobal(item.bottomLeft()));
+    settle(120);
+    QImage image = main.grab().toImage();
+    QPainter p(&image);
+    const QPoint at = main.mapFromGlobal(menu->mapToGlobal(QPoint(0, 0)));
+    p.drawImage(at, menu->grab().toImage());
+    // Open the first submenu too, when it has one, to show the levels.
+    for (QAction* a : menu->actions()) {
+        if (a->menu() && a->isVisible()) {
+            menu->setActiveAction(a);
+            a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+            settle(120);
+            p.drawImage(main.mapFromGlobal(a->menu()->mapToGlobal(QPoint(0, 0))), a->menu()->grab().toImage());
+            a->menu()->hide();
+            break;
+        }
+    }
+    p.end();
+    menu->hide();
+    save(image, name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ui::InitResources();
+    QString home;
+    g_out = QStringLiteral("shots");
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == QStringLiteral("--home")) home = args[++i];
+        else if (args[i] == QStringLiteral("--out")) g_out = args[++i];
+    }
+    if (home.isEmpty()) {
+        std::fprintf(stderr, "usage: quorvanta-shots --home DIR [--out DIR]\n");
+        return 2;
+    }
+    QDir().mkpath(g_out);
+    ui::InstallFontSubstitutes();
+    QApplication::setFont(ui::ProgramFont());
+
+    engine::Tsysvalue session(home.toStdString(), /*launchUpdater*/ false);
+    ui::SetSysvalue(&session);
+    const auto choice = session.chooseDatabase();
+    if (choice.action == engine::DatabaseChoice::Action::CreateDefault) session.createDefaultDatabase();
+    else session.openDatabase(choice.path);
+    engine::RunSchemaUpgrade(session.connection());
+    ui::InstallShippedSkins();
+    ui::RegisterAllCommands();
+
+    {
+        ui::TFflash splash(session.connection());
+        splash.finish();
+        shoot(&splash, QStringLiteral("01-splash"));
+    }
+    {
+        ui::TFUserLogIn login(session.connection(), {});
+        shoot(&login, QStringLiteral("02-login"));
+        login.forgotButton()->setVisible(true);
+        login.forgotButton()->click();
+        settle();
+        save(login.grab().toImage(), QStringLiteral("03-login-hint"));
+    }
+    const auto check = engine::CheckLogin(session.connection(), "admin", "a");
+    session.CurrentUser = check.user;
+
+    ui::TFMainForm main;
+    main.resize(1280, 800);
+    main.show();
+    settle(200);
+    // Let the greeting scroll into view, as a person would see it.
+    for (int i = 0; i < 420; ++i) main.titleBand()->tick();
+    save(main.grab().toImage(), QStringLiteral("10-main"));
+    for (int i = 0; i < main.menuBar()->actions().size(); ++i)
+        shootMenu(main, i, QStringLiteral("11-main-menu-%1").arg(i + 1));
+
+    // Every window the command registry can open, one at a time.
+    int n = 20;
+    for (const QString& caption : ui::RegisteredCommands()) {
+        if (caption == QStringLiteral("关于")) continue; // modal, shot below
+        const auto before = QApplication::topLevelWidgets();
+        ui::RunCommand(caption, QString());
+        settle(150);
+        QImage image = main.grab().toImage();
+        QPainter p(&image);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (before.contains(w) || !w->isVisible() || w == &main) continue;
+            p.drawImage(main.mapFromGlobal(w->mapToGlobal(QPoint(0, 0))), w->grab().toImage());
+            save(w->grab().toImage(), QStringLiteral("%1-%2").arg(n).arg(caption));
+            w->close();
+        }
+        p.end();
+        if (!main.mdiArea()->subWindowList().isEmpty()) save(image, QStringLiteral("%1-%2").arg(n).arg(caption));
+        main.mdiArea()->closeAllSubWindows();
+        ++n;
+    }
+
+    // The about box is modal: shoot it while it is open.
+    QTimer::singleShot(300, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("Fabout") && w->isVisible()) {
+                save(w->grab().toImage(), QStringLiteral("90-about"));
+                w->close();
+            }
+        }
+    });
+    main.showAbout();
+
+    std::printf("%d pictures written to %s\n", g_count, qPrintable(g_out));
+    ui::SetSysvalue(nullptr);
+    return g_count > 0 ? 0 : 1;
+}
