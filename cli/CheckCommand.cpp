@@ -1,0 +1,40 @@
+// quorvanta-cli check: recomputes every stored balance from the ledger lines and
+// lists each difference. Exit 0 when all agree, 1 when any differs, 2 when the
+// check cannot run. It only reads.
+#include "cli/CliCommand.h"
+#include "cli/OpenHome.h"
+#include "engine/Error.h"
+#include "engine/ledger/BalanceChecker.h"
+
+#include <iostream>
+
+namespace cli {
+namespace {
+
+int runCheck(const Args& args)
+{
+    std::unique_ptr<engine::Tsysvalue> session;
+    engine::BalanceReport report;
+    try {
+        session = openHome(args, false);
+        report = engine::CheckBalances(session->connection());
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    std::cout << "已核对: 帐户 " << report.accountsChecked << " 个，借款 " << report.loansChecked << " 笔，预付预收 "
+              << report.prepaymentsChecked << " 笔，预算 " << report.budgetRowsChecked << " 行\n";
+    for (const auto& d : report.differences) std::cout << engine::DescribeDifference(d) << "\n";
+    if (report.ok()) {
+        std::cout << "所有余额与流水一致。\n";
+        return 0;
+    }
+    std::cout << "发现 " << report.differences.size() << " 处余额与流水不一致。\n";
+    return 1;
+}
+
+const CliCommand checkCommand("check", "check [--home DIR]    用流水重新计算所有存储的余额，列出不一致之处（0 一致，1 有差异，2 无法运行）",
+                              {}, runCheck);
+
+} // namespace
+} // namespace cli
