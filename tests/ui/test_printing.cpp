@@ -19,6 +19,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -640,7 +641,9 @@ void TestPrinting::screenshots()
     QTemporaryDir dir;
     ReportDesigner designer(QStringLiteral("Payout.fr3"), dir.path());
     designer.resize(1180, 740);
+    designer.findChild<QTabWidget*>(QStringLiteral("designerTabs"))->setCurrentIndex(2);   // the columns
     designer.show();
+    QTest::qWait(50);   // let the tables settle their scroll bars
     QVERIFY(designer.grab().save(QDir(folder).filePath(QStringLiteral("designer.png"))));
 
     TFPrintMegBox box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));

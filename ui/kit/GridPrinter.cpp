@@ -131,6 +131,36 @@ QString PrintElidedText(const QFont& font, const QString& text, qreal width)
     return measureMetrics(font).elidedText(text, Qt::ElideRight, width / kPointsPerMeasurePixel);
 }
 
+struct PrintMeasure::Impl {
+    explicit Impl(const QFont& font) : metrics(font, &measureDevice()) {}
+    QFontMetricsF metrics;
+};
+
+PrintMeasure::PrintMeasure(const QFont& font) : m_impl(new Impl(font)) {}
+
+PrintMeasure::~PrintMeasure()
+{
+    delete m_impl;
+}
+
+qreal PrintMeasure::width(const QString& text) const
+{
+    return m_impl->metrics.horizontalAdvance(text) * kPointsPerMeasurePixel;
+}
+
+qreal PrintMeasure::lineHeight() const
+{
+    return m_impl->metrics.height() * kPointsPerMeasurePixel;
+}
+
+QString PrintMeasure::elided(const QString& text, qreal width) const
+{
+    if (width <= 0 || text.isEmpty()) return {};
+    const qreal available = width / kPointsPerMeasurePixel;
+    if (m_impl->metrics.horizontalAdvance(text) <= available) return text;
+    return m_impl->metrics.elidedText(text, Qt::ElideRight, available);
+}
+
 void PaintPrintedPage(QPainter& painter, const PrintedPage& page, qreal pixelsPerPoint)
 {
     // Coordinates and font sizes are converted directly to device units instead
@@ -351,8 +381,9 @@ std::vector<PrintedPage> GridPrinter::layoutPages(const QPageLayout& layout) con
     const QFont titleFont = PrintFont(m_options.fontFamily, m_options.titleFontSize, true);
     const QFont textFont = PrintFont(m_options.fontFamily, m_options.fontSize);
     const QFont gridFont = PrintFont(m_options.fontFamily, m_options.fontSize * fontScale);
+    const PrintMeasure gridMeasure(gridFont);
     const qreal pad = 3.0 * fontScale;
-    const qreal rowH = PrintLineHeight(gridFont) + 2 * pad;
+    const qreal rowH = gridMeasure.lineHeight() + 2 * pad;
     const qreal titleH = m_options.title.isEmpty() ? 0 : PrintLineHeight(titleFont) + 8;
     const qreal beforeH = m_options.textBeforeGrid.isEmpty() ? 0 : PrintLineHeight(textFont) + 6;
     const qreal footerH = PrintLineHeight(textFont) + 6;
@@ -513,7 +544,7 @@ std::vector<PrintedPage> GridPrinter::layoutPages(const QPageLayout& layout) con
                     const int k = c - band.first;
                     const qreal w = widths[c];
                     const QRectF r(xs[k] + pad, top, std::max<qreal>(w - 2 * pad, 0), rowH);
-                    const QString t = PrintElidedText(gridFont, textOf(c), r.width());
+                    const QString t = gridMeasure.elided(textOf(c), r.width());
                     if (!t.isEmpty()) text(r, t, gridFont, alignOf(c));
                 }
             };

@@ -69,6 +69,23 @@ qreal PrintTextWidth(const QFont& font, const QString& text);
 qreal PrintLineHeight(const QFont& font);
 QString PrintElidedText(const QFont& font, const QString& text, qreal width);
 
+// The same measurements with the metrics of one font kept, for laying out many
+// texts in that font.
+class PrintMeasure {
+public:
+    explicit PrintMeasure(const QFont& font);
+    ~PrintMeasure();
+    PrintMeasure(const PrintMeasure&) = delete;
+    PrintMeasure& operator=(const PrintMeasure&) = delete;
+    qreal width(const QString& text) const;
+    qreal lineHeight() const;
+    QString elided(const QString& text, qreal width) const;
+
+private:
+    struct Impl;
+    Impl* m_impl;
+};
+
 // Paints one page; pixelsPerPoint maps the page's points to the device (for a
 // printer: its resolution / 72).
 void PaintPrintedPage(QPainter& painter, const PrintedPage& page, qreal pixelsPerPoint);

@@ -33,7 +33,7 @@ TFPrintMegBox::TFPrintMegBox(QWidget* parent, const QString& message, const QStr
     if (picture.isNull()) picture = style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(40, 40);
     else picture = picture.scaled(40, 40, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     image->setPixmap(picture);
-    image->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    image->setAlignment(Qt::AlignCenter);
 
     auto* text = new QLabel(message, panel);
     text->setObjectName(QStringLiteral("messageLabel"));

@@ -371,10 +371,10 @@ QWidget* ReportDesigner::makeDetailTab()
     m_columnTable->setObjectName(QStringLiteral("columnsTable"));
     m_columnTable->setHorizontalHeaderLabels(
         {QStringLiteral("标题"), QStringLiteral("字段"), QStringLiteral("宽度"), QStringLiteral("对齐")});
-    m_columnTable->horizontalHeader()->setStretchLastSection(true);
-    m_columnTable->setColumnWidth(0, 130);
+    m_columnTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_columnTable->setColumnWidth(1, 150);
-    m_columnTable->setColumnWidth(2, 90);
+    m_columnTable->setColumnWidth(2, 80);
+    m_columnTable->setColumnWidth(3, 90);
     m_columnTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_columnTable->setSelectionMode(QAbstractItemView::SingleSelection);
     m_columnTable->verticalHeader()->setDefaultSectionSize(30);

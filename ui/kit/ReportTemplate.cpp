@@ -439,6 +439,7 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
     const QFont detailFont = t.detailFont.toFont();
     const QFont summaryFont = t.summary.font.toFont();
     const QFont footerFont = t.header.font.toFont();
+    const PrintMeasure detailMeasure(detailFont);
     const qreal pad = 3;
     const QString title = expand(t.title);
     const qreal titleH = title.trimmed().isEmpty() ? 0 : PrintLineHeight(titleFont) + 10;
@@ -498,7 +499,7 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
         PrintedPage page;
         page.size = pageSize;
         auto text = [&](const QRectF& r, const QString& s, const QFont& f, int flags) {
-            const QString shown = PrintElidedText(f, s, r.width());
+            const QString shown = f == detailFont ? detailMeasure.elided(s, r.width()) : PrintElidedText(f, s, r.width());
             if (shown.isEmpty()) return;
             PrintItem it;
             it.rect = r;
