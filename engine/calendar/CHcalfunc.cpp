@@ -326,15 +326,17 @@ int LunarYearDays(int year)
     return yearDays(year);
 }
 
+// 2101's word only closes 2100 (its nibble), so the public functions answer
+// for 1900..2100.
 int LunarMonthDays(int year, int month)
 {
-    if (year < LunarFirstYear || year > LunarLastYear || month < 1 || month > 12) return 0;
+    if (year < LunarFirstYear || year > 2100 || month < 1 || month > 12) return 0;
     return monthDays(year, month);
 }
 
 int LeapMonthOf(int year)
 {
-    if (year < LunarFirstYear || year > LunarLastYear) return 0;
+    if (year < LunarFirstYear || year > 2100) return 0;
     return leapMonthOf(year);
 }
 

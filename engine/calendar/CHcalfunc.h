@@ -66,8 +66,8 @@ int DayOfWeek(int year, int month, int day);
 
 // --- lunar year table ---
 int LunarYearDays(int year);               // days in lunar year Y; 0 outside 1900..2100
-int LunarMonthDays(int year, int month);   // 29 or 30; 0 outside the table or for month outside 1..12
-int LeapMonthOf(int year);                 // 1..12, or 0
+int LunarMonthDays(int year, int month);   // 29 or 30; 0 outside 1900..2100 or for month outside 1..12
+int LeapMonthOf(int year);                 // 1..12, or 0 (also outside 1900..2100)
 int LeapMonthDays(int year);               // 0 without leap month, else 29 or 30
 
 // --- conversions ---

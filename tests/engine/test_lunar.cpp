@@ -80,6 +80,8 @@ TEST(LunarTables, YearAndMonthLengths)
     EXPECT_EQ(LunarYearDays(1899), 0);
     EXPECT_EQ(LunarYearDays(2101), 0);
     EXPECT_EQ(LeapMonthOf(1899), 0);
+    EXPECT_EQ(LeapMonthOf(2101), 0);   // 2101's word only closes 2100
+    EXPECT_EQ(LunarMonthDays(2101, 1), 0);
 }
 
 TEST(LunarTables, LeapMonthsMatchThePublishedCalendar)
