@@ -8,6 +8,7 @@
 #include "ui/shell/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/SingleInstance.h"
+#include "ui/kit/ReportTemplate.h"
 #include "ui/shell/Skins.h"
 #include "ui/shell/UserLogIn.h"
 #include "ui/shell/flash.h"
@@ -91,6 +92,9 @@ int RunProgram(int argc, char** argv)
     } catch (const engine::Error&) {
         // Without a skin folder the program still runs; the skin menu says why.
     }
+    // The day-sheet report templates live beside the database, where the
+    // designer saves them; the shipped ones are put there once.
+    InstallDefaultReportTemplates(Utf8(session->dataFolder()));
     RegisterAllCommands();
     if (!openDatabase(*session)) return 1;
 

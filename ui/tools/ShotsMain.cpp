@@ -7,6 +7,7 @@
 #include "ui/maintenance/BackupDB.h"
 #include "ui/shell/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
+#include "ui/kit/ReportTemplate.h"
 #include "ui/shell/Skins.h"
 #include "ui/shell/UserLogIn.h"
 #include "ui/shell/flash.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv)
     else session.openDatabase(choice.path);
     engine::RunSchemaUpgrade(session.connection());
     ui::InstallShippedSkins();
+    ui::InstallDefaultReportTemplates(home);
     ui::RegisterAllCommands();
 
     {
