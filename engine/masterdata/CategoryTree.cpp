@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <strings.h>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace engine {
 
@@ -434,6 +435,18 @@ void SaveCategoryTree(Database& db, CategoryTree& tree, CategoryKind kind)
 {
     RenumberTree(tree);
     Transaction tx(db);
+    // A node removed from the model leaves the table only here; lines booked
+    // on it since the window's delete check must keep their category.
+    {
+        std::unordered_set<std::string> kept;
+        tree.forEach([&kept](CategoryNode& n) { kept.insert(n.rec.NodeId); });
+        Statement used(db, "select a.TreeNodeID,a.TreeNodeCaption from TreeStruMx a"
+                           " where a.TreeCode=:TreeCode collate nocase"
+                           " and exists(select 1 from consume_record b where b.TreeNodeID=a.TreeNodeID)");
+        used.bind(":TreeCode", CategoryTreeCode(kind));
+        while (used.step())
+            if (!kept.count(used.text(0))) throw Error("项目'" + trim(used.text(1)) + "'已经发生业务，不能删除！");
+    }
     Statement del(db, "delete from TreeStruMx where TreeCode=:TreeCode collate nocase");
     del.bind(":TreeCode", CategoryTreeCode(kind)).exec();
     Statement ins(db, "insert into TreeStruMx(TreeCode,TreeNodeID,TreeNodeCode,TreeNodeCaption,HasChildren,Stockid)"

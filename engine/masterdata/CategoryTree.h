@@ -207,7 +207,9 @@ void DeleteCategoryNode(CategoryTree& tree, Database& db, CategoryNode* node);
 void RenumberTree(CategoryTree& tree);
 // Renumbers and replaces the stored rows of the tree (kind) with the model, in
 // one transaction: on any error nothing of the stored tree changes and the
-// Error carries the database's text. Clears the modified flag on success only,
+// Error carries the database's text. A stored node missing from the model
+// that ledger lines use (booked after the window's delete check) refuses the
+// save with "项目'" + name + "'已经发生业务，不能删除！". Clears the modified flag on success only,
 // so a failed save still warns before the window closes.
 void SaveCategoryTree(Database& db, CategoryTree& tree, CategoryKind kind);
 

@@ -281,6 +281,19 @@ TEST_F(CategoryTreeTest, DeleteRulesChildrenFirstAndNoNodeInUse)
     SaveCategoryTree(*db, t, CategoryKind::Consume);
     EXPECT_EQ(storedCode("TIDXa2"), "<none>");
     EXPECT_EQ(db->scalarText("select TreeNodeCaption from TreeStruMx where TreeNodeID='TIDXa1'"), "早饭");
+
+    // A line booked on a category after its delete was allowed keeps the
+    // category: the save refuses and the table stays as it was.
+    DeleteCategoryNode(t, *db, node(t, "B"));
+    db->exec("insert into consume_record(recordid,TreeNodeID,Rmoney) values('XFH00000002','TIDXB',10000)");
+    const std::string before = dump();
+    try {
+        SaveCategoryTree(*db, t, CategoryKind::Consume);
+        FAIL() << "save removed a category in use";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()), "项目'B'已经发生业务，不能删除！");
+    }
+    EXPECT_EQ(dump(), before);
 }
 
 TEST_F(CategoryTreeTest, NewNodesDrawTidNumbersAndLandWhereTheCommandSays)
