@@ -114,15 +114,19 @@ int RunProgram(int argc, char** argv)
     activeWindow = splash;
     QApplication::processEvents();
 
-    instance.state = [] { return QStringLiteral("login"); };
     bool confirmed = false;
     {
         ApplyStoredSkin();
         TFUserLogIn login(session->connection(), [splash] { splash->waitForUpgrade(); });
         activeWindow = &login;
+        // "login" only once the dialog is really on screen.
+        instance.state = [&login] {
+            return login.isVisible() ? QStringLiteral("login") : QStringLiteral("starting");
+        };
         instance.onCloseLogin = [&login] { login.reject(); };
         confirmed = login.exec() == QDialog::Accepted;
         instance.onCloseLogin = nullptr;
+        instance.state = [] { return QStringLiteral("starting"); };
         if (confirmed) session->CurrentUser = login.confirmedUser();
     }
     if (!confirmed) {
