@@ -148,6 +148,7 @@ private:
         m_grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
         m_grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_grid.get()));
         m_grid->setFocus();
     }
 
@@ -360,6 +361,27 @@ private slots:
         }
     }
 
+    void typingIntoACellStartsItsEditor()
+    {
+        makeSheet(threeLines());
+        m_grid->setCurrentIndex(at(1, Amount));
+        // The first key opens the editor, which takes the focus and the rest.
+        QTest::keyClick(m_grid->viewport(), Qt::Key_4, {}, 0);
+        QVERIFY(qobject_cast<MoneyEdit*>(m_grid->activeEditor()));
+        QCOMPARE(QApplication::focusWidget(), m_grid->activeEditor()->focusProxy());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5.6"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(m_grid->activeEditor() == nullptr);
+        QCOMPARE(m_model->text(1, Amount), QStringLiteral("45.60"));   // typed over, not appended
+        QCOMPARE(m_grid->currentIndex(), at(1, Account));
+        m_grid->setCurrentIndex(at(1, Memo));
+        QTest::keyClick(m_grid->viewport(), Qt::Key_O);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("k"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(m_grid->activeEditor() == nullptr);
+        QCOMPARE(m_model->text(1, Memo), QStringLiteral("ok"));
+    }
+
     void unchangedEditorWritesNothing()
     {
         makeSheet(threeLines());
@@ -398,6 +420,13 @@ private slots:
         QCOMPARE(m_model->rowCount(), 4);
         QCOMPARE(m_grid->currentIndex(), at(3, Category));
 
+        // Rows filtered out of view are skipped.
+        m_grid->setRowHidden(1, true);
+        m_grid->setCurrentIndex(at(0, Memo));
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Return);
+        QCOMPARE(m_grid->currentIndex(), at(2, Category));
+        m_grid->setRowHidden(1, false);
+
         // Moved columns are walked in the order shown.
         QHeaderView* h = m_grid->horizontalHeader();
         h->moveSection(h->visualIndex(Memo), h->visualIndex(Amount));
@@ -406,6 +435,28 @@ private slots:
         QCOMPARE(m_grid->currentIndex(), at(0, Memo));
         QTest::keyClick(m_grid->viewport(), Qt::Key_Return);
         QCOMPARE(m_grid->currentIndex(), at(0, Amount));
+    }
+
+    void downOnTheLastRowAsksForALine()
+    {
+        makeSheet({});
+        QSignalSpy wantsRow(m_grid.get(), &DataGrid::newRowRequested);
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Down);   // off by default
+        QCOMPARE(wantsRow.size(), 0);
+        m_grid->setAppendRowsOnDown(true);
+        connect(m_grid.get(), &DataGrid::newRowRequested, m_model.get(), [this] { m_model->appendRow(); });
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Down);   // empty sheet
+        QCOMPARE(m_model->rowCount(), 1);
+        QCOMPARE(m_grid->currentIndex(), at(0, Category));
+        m_grid->setCurrentIndex(at(0, Day));
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Down);   // keeps the column
+        QCOMPARE(m_model->rowCount(), 2);
+        QCOMPARE(m_grid->currentIndex(), at(1, Day));
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Up);
+        QTest::keyClick(m_grid->viewport(), Qt::Key_Down);   // not the last row: just moves
+        QCOMPARE(m_model->rowCount(), 2);
+        QCOMPARE(m_grid->currentIndex(), at(1, Day));
+        QCOMPARE(wantsRow.size(), 2);
     }
 
     void rowLeaveGuardKeepsTheCursor()
@@ -545,9 +596,16 @@ private slots:
         // Rows move as a whole.
         QCOMPARE(m_model->text(0, RecordId), QStringLiteral("c"));
 
+        m_model->setRows(threeLines());   // a new query: its own order, no indicator
+        QVERIFY(!h->isSortIndicatorShown());
+        QCOMPARE(m_grid->sortColumn(), -1);
+        clickTitle(Category);
+        QCOMPARE(m_grid->sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(column(Category), (QStringList{"交通", "午餐", "早餐"}));   // jiao, wu, zao
+
         m_grid->setTitleSorting(false);
         clickTitle(Qty);
-        QCOMPARE(column(Category), (QStringList{"安徽", "北京", "重庆", "中国"}));
+        QCOMPARE(column(Category), (QStringList{"交通", "午餐", "早餐"}));
     }
 
     void findSearchesShownCellsAndWraps()

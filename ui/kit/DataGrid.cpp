@@ -588,28 +588,40 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     QTableView::closeEditor(editor, hint);
 }
 
+int DataGrid::firstEditableColumn(int row) const
+{
+    for (int c : visibleColumns())
+        if (isColumnEditable(row, c)) return c;
+    return -1;
+}
+
+bool DataGrid::requestNewRow(int preferredColumn)
+{
+    if (!model()) return false;
+    const int before = model()->rowCount();
+    emit newRowRequested();
+    if (model()->rowCount() <= before) return false;
+    // The new line: the last shown row (a window appends at the end).
+    const QList<int> rows = visibleRows();
+    if (rows.isEmpty()) return false;
+    const int row = rows.last();
+    const int column = preferredColumn >= 0 && isColumnEditable(row, preferredColumn) ? preferredColumn
+                                                                                      : firstEditableColumn(row);
+    if (column < 0) return false;
+    setCurrentIndex(model()->index(row, column));
+    scrollTo(currentIndex());
+    return true;
+}
+
 bool DataGrid::moveToNextEditableCell()
 {
     if (!model()) return false;
     const QList<int> columns = visibleColumns();
     if (columns.isEmpty()) return false;
     const QList<int> rows = visibleRows();
-    if (rows.isEmpty()) {
-        const int before = model()->rowCount();
-        emit newRowRequested();
-        if (model()->rowCount() > before) {
-            const QList<int> nowRows = visibleRows();
-            for (int c : columns)
-                if (!nowRows.isEmpty() && isColumnEditable(nowRows.first(), c)) {
-                    setCurrentIndex(model()->index(nowRows.first(), c));
-                    return true;
-                }
-        }
-        return false;
-    }
+    if (rows.isEmpty()) return requestNewRow(-1);
     QModelIndex current = currentIndex();
     if (!current.isValid()) current = model()->index(rows.first(), columns.first());
-    const int rowPos = rows.indexOf(current.row());
     const int colPos = columns.indexOf(current.column());
 
     // The rest of this row.
@@ -619,26 +631,24 @@ bool DataGrid::moveToNextEditableCell()
             return true;
         }
     }
-    auto firstEditable = [&](int row) {
-        for (int c : columns)
-            if (isColumnEditable(row, c)) return c;
-        return -1;
-    };
-    if (firstEditable(current.row()) < 0 && (rowPos < 0 || rowPos + 1 >= rows.size())) return false;
-    if (!allowLeave(current.row())) return false;
-    // The next row, or a new one from the window after the last.
+    // The next shown row, or a new one from the window after the last.
     int nextRow = -1;
-    if (rowPos >= 0 && rowPos + 1 < rows.size()) {
-        nextRow = rows[rowPos + 1];
+    const int pos = rows.indexOf(current.row());
+    if (pos >= 0) {
+        if (pos + 1 < rows.size()) nextRow = rows[pos + 1];
     } else {
-        const int before = model()->rowCount();
-        emit newRowRequested();
-        if (model()->rowCount() <= before) return false;
-        const QList<int> nowRows = visibleRows();
-        const int at = nowRows.indexOf(current.row());
-        nextRow = at >= 0 && at + 1 < nowRows.size() ? nowRows[at + 1] : nowRows.last();
+        // The current row was hidden (filtered out): the next shown one below it.
+        const int from = verticalHeader()->visualIndex(current.row());
+        for (int r : rows)
+            if (verticalHeader()->visualIndex(r) > from) {
+                nextRow = r;
+                break;
+            }
     }
-    const int c = firstEditable(nextRow);
+    if (nextRow < 0 && firstEditableColumn(current.row()) < 0) return false;   // a grid without editable cells
+    if (!allowLeave(current.row())) return false;
+    if (nextRow < 0) return requestNewRow(-1);
+    const int c = firstEditableColumn(nextRow);
     if (c < 0) return false;
     setCurrentIndex(model()->index(nextRow, c));
     scrollTo(currentIndex());
@@ -650,6 +660,20 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState &&
         !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         if (moveToNextEditableCell()) {
+            event->accept();
+            return;
+        }
+    }
+    if (m_appendOnDown && event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier &&
+        state() != EditingState && model()) {
+        const QList<int> rows = visibleRows();
+        const QModelIndex current = currentIndex();
+        if (rows.isEmpty() || (current.isValid() && current.row() == rows.last())) {
+            if (current.isValid() && !allowLeave(current.row())) {
+                event->accept();
+                return;
+            }
+            requestNewRow(current.isValid() ? current.column() : -1);
             event->accept();
             return;
         }
@@ -740,6 +764,9 @@ void DataGrid::onModelAboutToBeReset()
 void DataGrid::onModelReset()
 {
     markFooterDirty();
+    // New rows come in their own order.
+    m_sortColumn = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
     if (!model() || m_savedRow < 0) return;
     const int rows = model()->rowCount();
     if (rows == 0) return;

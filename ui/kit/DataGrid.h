@@ -112,6 +112,11 @@ public:
     bool canLeaveCurrentRow();
     // Moves to the next editable cell as Enter does; false when there is none.
     bool moveToNextEditableCell();
+    // Down on the last row (or in an empty grid) asks for a new line through
+    // newRowRequested(), as an entry sheet's "new line" command does. Off by
+    // default (query grids).
+    void setAppendRowsOnDown(bool on) { m_appendOnDown = on; }
+    bool appendRowsOnDown() const { return m_appendOnDown; }
     // Pick-list cells refuse unknown names without a message (the refusal itself
     // stays).
     void setQuietPickListRefusal(bool quiet) { m_quietPickList = quiet; }
@@ -144,8 +149,9 @@ public:
 
 signals:
     void ellipsisClicked(int row, int column);
-    // Enter was pressed in the last editable cell of the last row; a window that
-    // adds lines appends one now, and the grid moves into it.
+    // Enter was pressed in the last editable cell of the last row (or Down on
+    // the last row, see setAppendRowsOnDown); a window that adds lines appends
+    // one now, and the grid moves into it.
     void newRowRequested();
     // A typed value was refused (the message is shown unless quiet).
     void valueRefused(int row, int column, const QString& message);
@@ -188,6 +194,8 @@ private:
     void onModelReset();
     void onHeaderClicked(int section);
     bool isColumnEditable(int row, int column) const;
+    int firstEditableColumn(int row) const;
+    bool requestNewRow(int preferredColumn);
 
     GridDelegate* m_delegate = nullptr;
     GridFooter* m_footerWidget = nullptr;
@@ -203,6 +211,7 @@ private:
     std::function<bool(int)> m_leaveGuard;
     bool m_inGuard = false;
     bool m_quietPickList = false;
+    bool m_appendOnDown = false;
 
     bool m_titleSorting = true;
     int m_sortColumn = -1;
