@@ -402,7 +402,7 @@ void DemoWriter::day(long z)
         if (want > Money::fromYuan(100)) transfer(from, to, Money::fromYuan((want.units() / Money::kScale + 99) / 100 * 100), remark);
     };
     if (c.d == 1 || c.d == 11 || c.d == 21) topUp(1, 0, 2500, "取现");
-    if (c.d == 2 || c.d == 17) topUp(2, 4, 1600, "充值");
+    if (c.d == 2 || c.d == 12 || c.d == 22) topUp(2, 4, 2200, "充值");
     if (c.d == 12) {
         const Money owed = -balanceOf(3);
         if (owed > Money()) transfer(1, 3, owed, "还信用卡");
