@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -266,6 +267,24 @@ private slots:
         const QRect viewport = m_grid->viewport()->geometry();
         QCOMPARE(footer.bottom(), viewport.bottom());
         QVERIFY(footer.right() >= viewport.right());
+    }
+
+    void lastRowScrollsAboveTheFooter()
+    {
+        std::vector<QVariantList> rows;
+        for (int i = 0; i < 60; ++i) rows.push_back({QString(), QStringLiteral("行%1").arg(i), QString::number(i)});
+        makeSheet(rows);
+        m_grid->setFooterSum(Amount);
+        QCOMPARE(m_grid->footerText(Amount), QStringLiteral("1770.00"));
+        const int footerTop = m_grid->footerWidget()->geometry().top() - m_grid->viewport()->geometry().top();
+        for (int row : {59, 30, 59}) {
+            m_grid->setCurrentIndex(at(row, Amount));
+            QVERIFY2(m_grid->visualRect(at(row, Amount)).bottom() < footerTop,
+                     qPrintable(QStringLiteral("row %1 under the footer").arg(row)));
+        }
+        QScrollBar* vs = m_grid->verticalScrollBar();
+        vs->setValue(vs->maximum());
+        QVERIFY(m_grid->visualRect(at(59, Amount)).bottom() < footerTop);
     }
 
     void footerSumsPlainNumbersOfOtherModels()
@@ -662,8 +681,17 @@ private slots:
     {
         makeSheet(threeLines());
         m_grid->setCurrentIndex(at(2, Memo));
+        m_grid->setColumnHidden(Qty, true);
+        m_grid->setColumnWidth(Memo, 321);
+        QHeaderView* h = m_grid->horizontalHeader();
+        h->moveSection(h->visualIndex(Memo), 1);
         m_model->setRows(threeLines());
         QCOMPARE(m_grid->currentIndex(), at(2, Memo));
+        // The columns stay as the user and the window arranged them.
+        QVERIFY(m_grid->isColumnHidden(RecordId));
+        QVERIFY(m_grid->isColumnHidden(Qty));
+        QCOMPARE(m_grid->columnWidth(Memo), 321);
+        QCOMPARE(h->visualIndex(Memo), 1);
         m_model->setRows({threeLines().front()});
         QCOMPARE(m_grid->currentIndex(), at(0, Memo));
     }

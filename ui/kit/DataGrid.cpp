@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace ui {
 
@@ -71,6 +72,9 @@ public:
     }
 
 protected:
+    // The footer lies over the viewport: the wheel still scrolls the rows.
+    void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(m_grid->viewport(), event); }
+
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
@@ -429,7 +433,7 @@ void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint)
     if (!hasFooter() || !index.isValid() || verticalScrollMode() != ScrollPerPixel) return;
     // A row under the footer is not visible: scroll it above.
     const QRect r = visualRect(index);
-    const int limit = viewport()->height() - footerHeight();
+    const int limit = viewport()->height() - footerHeight() - 1;
     if (r.bottom() > limit) {
         QScrollBar* vs = verticalScrollBar();
         vs->setValue(vs->value() + r.bottom() - limit);
