@@ -27,33 +27,35 @@ BalanceReport CheckBalances(Database& db)
     const bool hasLoans = db.hasColumn("consume_record", "Rye");
     const bool hasUsuf = db.hasColumn("consume_record", "usuf") && db.hasColumn("fixedsz", "TypeId");
 
-    // Every account, and the accounts that lines name but that no longer exist.
-    const std::string perAccount =
-        "(select BankId,"
-        " sum(case when substr(recordid,1,3)='XFH' then -Rmoney else Rmoney end) as bal,"
-        " sum(case when substr(recordid,1,3) in ('JRH','HJR') then Rmoney else 0 end) as borrow,"
-        " sum(case when substr(recordid,1,3) in ('JCH','HJC') then Rmoney else 0 end) as loan"
-        " from consume_record group by BankId)";
-    int accounts = 0, ignored = 0;
-    collect(db, "select a.BankId,a.ShortName,coalesce(a.RMoney,0),coalesce(l.bal,0) from BankType a left join " + perAccount +
-                    " l on l.BankId=a.BankId",
-            "BankType", "RMoney", accounts, report);
-    collect(db, "select a.BankId,a.ShortName,coalesce(a.Borrow,0),coalesce(l.borrow,0) from BankType a left join " + perAccount +
-                    " l on l.BankId=a.BankId",
-            "BankType", "Borrow", ignored, report);
-    collect(db, "select a.BankId,a.ShortName,coalesce(a.Loan,0),coalesce(l.loan,0) from BankType a left join " + perAccount +
-                    " l on l.BankId=a.BankId",
-            "BankType", "Loan", ignored, report);
-    collect(db, "select l.BankId,'(帐户不存在)',0,l.bal from " + perAccount +
-                    " l where l.bal<>0 and not exists (select 1 from BankType a where a.BankId=l.BankId)",
-            "BankType", "RMoney", ignored, report);
-    report.accountsChecked = accounts;
+    // Every account, and the accounts that lines name but that no longer
+    // exist, from one pass over the ledger.
+    {
+        Statement q(db, "with l as materialized (select BankId,"
+                        " sum(case when substr(recordid,1,3)='XFH' then -Rmoney else Rmoney end) as bal,"
+                        " sum(case when substr(recordid,1,3) in ('JRH','HJR') then Rmoney else 0 end) as borrow,"
+                        " sum(case when substr(recordid,1,3) in ('JCH','HJC') then Rmoney else 0 end) as loan"
+                        " from consume_record group by BankId)"
+                        " select a.BankId,a.ShortName,coalesce(a.RMoney,0),coalesce(a.Borrow,0),coalesce(a.Loan,0),"
+                        " coalesce(l.bal,0),coalesce(l.borrow,0),coalesce(l.loan,0),1 from BankType a left join l on l.BankId=a.BankId"
+                        " union all select l.BankId,'(帐户不存在)',0,0,0,l.bal,l.borrow,l.loan,0 from l"
+                        " where not exists (select 1 from BankType a where a.BankId=l.BankId)");
+        while (q.step()) {
+            const bool exists = q.int64(8) != 0;
+            if (exists) ++report.accountsChecked;
+            const std::string id = q.text(0), name = Trimmed(q.text(1));
+            const char* columns[] = {"RMoney", "Borrow", "Loan"};
+            for (int c = 0; c < 3; ++c) {
+                const Money stored = q.money(2 + c), expected = q.money(5 + c);
+                if (stored != expected) report.differences.push_back({"BankType", columns[c], id, name, stored, expected});
+            }
+        }
+    }
 
     if (hasLoans) {
         collect(db, "select a.recordid,'借款 '||a.recordid,coalesce(a.Rye,0),a.Rmoney+coalesce(r.je,0)"
                     " from consume_record a left join (select TreeNodeID,sum(Rmoney) as je from consume_record"
-                    " where substr(recordid,1,3) in ('HJR','HJC') group by TreeNodeID) r on r.TreeNodeID=a.recordid"
-                    " where substr(a.recordid,1,3) in ('JRH','JCH')",
+                    " where (recordid>='HJC' and recordid<'HJD') or (recordid>='HJR' and recordid<'HJS') group by TreeNodeID) r"
+                    " on r.TreeNodeID=a.recordid where (a.recordid>='JCH' and a.recordid<'JCI') or (a.recordid>='JRH' and a.recordid<'JRI')",
                 "consume_record", "Rye", report.loansChecked, report);
     }
     if (hasLoans && hasUsuf) {

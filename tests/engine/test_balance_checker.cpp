@@ -147,6 +147,7 @@ TEST_F(LedgerFixture, CheckerFindsEveryKindOfStoredBalanceThatWasChanged)
         const char* sql;
         const char* table;
         const char* column;
+        std::size_t differences = 1;
     };
     const Corruption cases[] = {
         {"update BankType set RMoney=RMoney+1 where BankId='BAK00000002'", "BankType", "RMoney"},
@@ -154,13 +155,14 @@ TEST_F(LedgerFixture, CheckerFindsEveryKindOfStoredBalanceThatWasChanged)
         {"update BankType set Loan=-5 where BankId='BAK00000001'", "BankType", "Loan"},
         {"update consume_record set Rye=3000000 where recordid='JRH00000001'", "consume_record", "Rye"},
         {"update ZCbudget set UseJe=0", "ZCbudget", "UseJe"},
-        {"delete from BankType where BankId='BAK00000002'", "BankType", "RMoney"},
+        // A vanished account still has lines: its balance and its borrowing.
+        {"delete from BankType where BankId='BAK00000002'", "BankType", "RMoney", 2},
     };
     for (const auto& c : cases) {
         engine::Transaction tx(*db);
         db->exec(c.sql);
         const auto report = engine::CheckBalances(*db);
-        ASSERT_EQ(report.differences.size(), 1u) << c.sql;
+        ASSERT_EQ(report.differences.size(), c.differences) << c.sql;
         EXPECT_EQ(report.differences[0].table, c.table) << c.sql;
         EXPECT_EQ(report.differences[0].column, c.column) << c.sql;
         tx.rollback();
