@@ -14,8 +14,8 @@
 
 namespace {
 
-const std::string kTsvPath = QUORVANTA_TEST_DATA "/../../resources/strings.tsv";
-const std::string kGenerator = QUORVANTA_TEST_DATA "/../../scripts/gen-strings.py";
+const std::string kTsvPath = QUORVANTA_SOURCE_DIR "/resources/strings.tsv";
+const std::string kGenerator = QUORVANTA_SOURCE_DIR "/scripts/gen-strings.py";
 
 // The tsv read independently of the generator, so a fault in either shows.
 struct TsvTable {
