@@ -365,14 +365,13 @@ bool IsDroppableLine(const DaySheetLine& line)
     return IsBlank(line.TreeNodeID);
 }
 
-std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user, int currentLine)
+std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user)
 {
     if (sheet.Modifying) {
         for (const auto& line : sheet.lines)
             if (!IsBlank(line.djbh)) return std::string("此单据为商品进销收支，不能修改！");
         if (crossesMonth(sheet, user)) return std::string(CrossMonthMessage);
     }
-    (void)currentLine;
     if (sheet.lines.empty() && !sheet.Modifying) return std::string("没有可以保存的记录！");
     for (const auto& line : sheet.lines) {
         if (IsBlank(line.BankId)) return std::string("请选择一个帐户！");

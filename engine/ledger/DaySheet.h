@@ -114,11 +114,11 @@ extern const char* const CrossMonthMessage;
 
 // The checks of 保存 before the budget: voucher lines, the cross-month rule,
 // an empty new sheet, a blank account or person on any line. Returns the first
-// message, or nothing when the sheet may be saved. currentLine is the line the
-// window's cursor is on (-1 none). A user without advanced rights may not
-// change a loaded day of another month, and may not move a loaded line into
-// one: the loaded day and every line are checked.
-std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user, int currentLine = -1);
+// message, or nothing when the sheet may be saved. Every line is looked at,
+// not only the one under the cursor: a loaded voucher line anywhere stops the
+// save, and a user without advanced rights may neither change a loaded day of
+// another month nor move a loaded line into one.
+std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user);
 
 // The budget check of an expense sheet (income sheets have none).
 enum class BudgetOutcome { Ok, Warn, Block };
