@@ -43,26 +43,27 @@ constexpr const char* kCreateMenus =
     "create table Menus(MUser TEXT, MSerial TEXT, MCode INTEGER, MImage INTEGER, MHint TEXT, Remark TEXT)";
 constexpr const char* kCreateHzZjm = "create table hz_zjm(hanzi TEXT, quanpin TEXT, zjm TEXT)";
 
-// Indexes the ledger queries need on a million lines.
-const std::vector<std::string> kIndexes = {
-    "create unique index if not exists ix_consume_recordid on consume_record(recordid)",
-    "create index if not exists ix_consume_rdate on consume_record(Rdate)",
-    "create index if not exists ix_consume_bank on consume_record(BankId, Rdate)",
-    "create index if not exists ix_consume_user on consume_record(userid, Rdate)",
-    "create index if not exists ix_consume_customer on consume_record(Customer, Rdate)",
-    "create index if not exists ix_consume_tree on consume_record(TreeNodeID)",
-    "create index if not exists ix_consume_typeid on consume_record(TypeId)",
-    "create index if not exists ix_fixedsz_id on fixedsz(fixedid)",
-    "create index if not exists ix_tree_code on TreeStruMx(TreeCode, TreeNodeCode)",
-    "create index if not exists ix_tree_id on TreeStruMx(TreeNodeID)",
-    "create index if not exists ix_userdoc_id on UserDoc(userid)",
-    "create index if not exists ix_userdoc_code on UserDoc(UserCode)",
-    "create index if not exists ix_bank_id on BankType(BankId)",
-    "create unique index if not exists ix_maxsn_prefix on MaxSn(biaoshi)",
-    "create index if not exists ix_budget on ZCbudget(BdgMonth, BdgType, BdgMan)",
-    "create index if not exists ix_calmsg on CalMsg(MDate)",
-    "create index if not exists ix_notepad on Notepad(NDate)",
-    "create index if not exists ix_menus on Menus(MUser, MSerial)",
+// Indexes the ledger queries need on a million lines: name and statement.
+const std::vector<std::pair<std::string, std::string>> kIndexes = {
+    {"ix_consume_recordid", "create unique index if not exists ix_consume_recordid on consume_record(recordid)"},
+    {"ix_consume_rdate", "create index if not exists ix_consume_rdate on consume_record(Rdate)"},
+    {"ix_consume_bank", "create index if not exists ix_consume_bank on consume_record(BankId, Rdate)"},
+    {"ix_consume_user", "create index if not exists ix_consume_user on consume_record(userid, Rdate)"},
+    {"ix_consume_customer", "create index if not exists ix_consume_customer on consume_record(Customer, Rdate)"},
+    {"ix_consume_tree", "create index if not exists ix_consume_tree on consume_record(TreeNodeID)"},
+    {"ix_consume_typeid", "create index if not exists ix_consume_typeid on consume_record(TypeId)"},
+    {"ix_fixedsz_id", "create index if not exists ix_fixedsz_id on fixedsz(fixedid)"},
+    {"ix_tree_code", "create index if not exists ix_tree_code on TreeStruMx(TreeCode, TreeNodeCode)"},
+    {"ix_tree_id", "create index if not exists ix_tree_id on TreeStruMx(TreeNodeID)"},
+    {"ix_userdoc_id", "create index if not exists ix_userdoc_id on UserDoc(userid)"},
+    {"ix_userdoc_code", "create index if not exists ix_userdoc_code on UserDoc(UserCode)"},
+    {"ix_bank_id", "create index if not exists ix_bank_id on BankType(BankId)"},
+    {"ix_maxsn_prefix", "create unique index if not exists ix_maxsn_prefix on MaxSn(biaoshi)"},
+    {"ix_budget", "create index if not exists ix_budget on ZCbudget(BdgMonth, BdgType, BdgMan)"},
+    {"ix_calmsg", "create index if not exists ix_calmsg on CalMsg(MDate)"},
+    {"ix_notepad", "create index if not exists ix_notepad on Notepad(NDate)"},
+    {"ix_menus", "create index if not exists ix_menus on Menus(MUser, MSerial)"},
+    {"ix_stock_record_id", "create index if not exists ix_stock_record_id on Stock_record(RecordId)"},
 };
 
 std::string maxSnRow(const char* prefix, const char* remark)
@@ -85,6 +86,7 @@ public:
         m_tables.clear();
         for (const auto& t : m_db.tableNames()) m_tables.insert(lower(t));
         m_columns.clear();
+        m_indexes.clear();
     }
     bool hasTable(const std::string& t) const { return m_tables.count(lower(t)) != 0; }
     bool hasColumn(const std::string& table, const std::string& column)
@@ -101,12 +103,14 @@ public:
     bool lacks(const std::string& table, const std::string& column) { return !hasColumn(table, column); }
     bool hasIndex(const std::string& name)
     {
-        const auto names = m_db.indexNames();
-        return std::find(names.begin(), names.end(), name) != names.end();
+        if (m_indexes.empty())
+            for (const auto& n : m_db.indexNames()) m_indexes.insert(n);
+        return m_indexes.count(name) != 0;
     }
 
 private:
     Database& m_db;
+    std::set<std::string> m_indexes;
     std::set<std::string> m_tables;
     std::map<std::string, std::set<std::string>> m_columns;
 };
@@ -204,7 +208,15 @@ std::vector<Step> buildSteps(bool& notepadWasMissing)
                       " where rowid = new.rowid; end"}});
     steps.push_back({"27", [](Layout& l) { return l.lacks("Goods_record", "qtshl"); },
                      {"alter table Goods_record add qtshl INTEGER"}});
-    steps.push_back({"28", [](Layout& l) { return !l.hasIndex("ix_menus"); }, kIndexes});
+    {
+        Step s{"28", [](Layout& l) {
+                   for (const auto& [name, sql] : kIndexes)
+                       if (!l.hasIndex(name)) return true;
+                   return false;
+               }, {}};
+        for (const auto& [name, sql] : kIndexes) s.statements.push_back(sql);
+        steps.push_back(std::move(s));
+    }
     return steps;
 }
 
