@@ -3,6 +3,7 @@
 #include "ui/shell/CommandRegistry.h"
 
 #include "ui/maintenance/BackupDB.h"
+#include "ui/masterdata/MasterDataCommands.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/sysfunction.h"
 
@@ -17,6 +18,7 @@ void RegisterAllCommands()
         if (TFMainForm* main = MainForm()) main->showAbout();
     });
     RegisterBackupCommands();
+    RegisterMasterDataCommands();
 }
 
 } // namespace ui

@@ -1,0 +1,997 @@
+// Window tests of the master data: the category tree window and its picker,
+// the people list with the person card, the accounts window in both modes with
+// the account card and the balance adjustment, and their commands.
+//
+// With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
+// dialog are also saved as pictures there.
+#include "ui/support/TestHome.h"
+
+#include "engine/masterdata/BankAccounts.h"
+#include "engine/masterdata/CategoryTree.h"
+#include "engine/masterdata/People.h"
+#include "engine/shell/PasswordScrambler.h"
+#include "ui/kit/DataGrid.h"
+#include "ui/kit/GridModel.h"
+#include "ui/kit/GridPrinter.h"
+#include "ui/kit/MessageService.h"
+#include "ui/masterdata/BankCard.h"
+#include "ui/masterdata/BankDoc.h"
+#include "ui/masterdata/Bankadjust.h"
+#include "ui/masterdata/MasterDataCommands.h"
+#include "ui/masterdata/ShowTypeTree.h"
+#include "ui/masterdata/Type_Tree.h"
+#include "ui/masterdata/personnel.h"
+#include "ui/masterdata/zhycard.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest>
+
+#include <functional>
+#include <limits>
+#include <memory>
+
+using testsupport::TestHome;
+using ui::MessageAnswer;
+using ui::ScriptedAnswerer;
+
+namespace {
+
+const std::string kAdmin = "HRH00000001";
+
+void addPerson(engine::Database& db, const char* id, const char* code, const char* name, bool admin, bool query = false)
+{
+    engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, Relation, Birthday, admin,"
+                            " sexid, pasask, pasans, query) values(:id, :code, :name, :pw, ' ', ' ', :admin, '男 ',"
+                            " ' ', ' ', :query)");
+    q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw"))
+        .bindYesNo(":admin", admin).bindYesNo(":query", query).exec();
+}
+
+void addAccount(engine::Database& db, const char* id, const char* name, const char* shortName, const char* owner,
+                std::int64_t yuan, std::int64_t borrow = 0, std::int64_t loan = 0)
+{
+    engine::Statement q(db, "insert into BankType(BankId, BankName, ShortName, BankCard, BankUser, RMoney, Borrow,"
+                            " Loan, Owner, Iskzf, Remark, beactive)"
+                            " values(:id, :name, :short, ' ', ' ', :m, :b, :l, :owner, -1, ' ', 1)");
+    q.bind(":id", id).bind(":name", name).bind(":short", shortName).bind(":owner", owner)
+        .bind(":m", engine::Money::fromYuan(yuan)).bind(":b", engine::Money::fromYuan(borrow))
+        .bind(":l", engine::Money::fromYuan(loan)).exec();
+}
+
+// One ledger line, enough for the rules that look at consume_record.
+void addLedgerLine(engine::Database& db, const char* recordId, const std::string& treeNodeId, const char* bankId,
+                   const char* customer, std::int64_t yuan)
+{
+    engine::Statement q(db, "insert into consume_record(recordid, recordtype, Rmoney, BankId, Rdate, userid, Customer,"
+                            " TreeNodeID, remark) values(:r, '支出', :m, :b, '2024-03-01', :c, :c, :t, ' ')");
+    q.bind(":r", recordId).bind(":m", engine::Money::fromYuan(yuan)).bind(":b", bankId).bind(":c", customer)
+        .bind(":t", treeNodeId).exec();
+}
+
+// The first column of the first row as a number; missing: a value no column holds.
+std::int64_t value(engine::Database& db, const std::string& sql, const std::string& v = {})
+{
+    engine::Statement q(db, sql);
+    if (!v.empty()) q.bind(":v", v);
+    return q.step() ? q.int64(0) : std::numeric_limits<std::int64_t>::min();
+}
+
+int count(engine::Database& db, const std::string& sql, const std::string& v = {})
+{
+    return static_cast<int>(value(db, sql, v));
+}
+
+std::int64_t yuan(std::int64_t n)
+{
+    return engine::Money::fromYuan(n).units();
+}
+
+// Names the category whose in-place editor is open (after "新增").
+void nameInPlace(ui::TFtype_tree& w, const QString& name)
+{
+    auto* editor = qobject_cast<QLineEdit*>(w.treeView()->indexWidget(w.treeView()->currentIndex()));
+    QVERIFY(editor);
+    editor->setText(name);
+    w.treeView()->finishEditing();
+}
+
+std::string scalarText(engine::Database& db, const std::string& sql, const std::string& value)
+{
+    engine::Statement q(db, sql);
+    q.bind(":v", value);
+    return q.step() ? q.text(0) : std::string("<none>");
+}
+
+// Runs act on the modal dialog of type T once it is open. Whatever act does,
+// the dialog is closed afterwards, so a test never hangs on it.
+template <typename T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start();
+}
+
+// Moves the focus out of edit to next and lets the leave check run.
+void leave(QLineEdit* edit, QWidget* next)
+{
+    edit->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    next->setFocus(Qt::TabFocusReason);
+    QTest::qWait(30);
+}
+
+void shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANTA_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    w->adjustSize();
+    w->show();
+    QTest::qWait(60);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+QStringList captionsUnder(ui::TFtype_tree& w, const QString& parent)
+{
+    QStringList out;
+    engine::CategoryNode* p = w.findNode(parent);
+    if (!p) return out;
+    for (const auto& c : p->children) out << ui::Utf8(c->text);
+    return out;
+}
+
+int rowOf(ui::GridModel* model, int column, const QString& text)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->text(r, column) == text) return r;
+    return -1;
+}
+
+} // namespace
+
+class TestMasterData : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ui::InitResources();
+        ui::RegisterAllCommands();
+        QApplication::setFont(ui::ProgramFont());
+    }
+
+    // ------------------------------------------------------------ category trees
+
+    void treeEditSaveAndReload()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        const std::string breakfastId =
+            scalarText(db, "select TreeNodeID from TreeStruMx where TreeNodeCaption=:v", "早餐");
+
+        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("支出类型维护"));
+        QVERIFY(!w.isModified());
+        QStringList toolbar;
+        for (QAction* a : w.findChild<QToolBar*>()->actions())
+            if (!a->isSeparator()) toolbar << a->text();
+        QCOMPARE(toolbar, (QStringList{"保存(&S)", "删除(&D)", "重命名(&R)", "新增(&N)", "新增下级(&L)", "上移(&U)",
+                                       "下移(&W)", "移出(&O)", "移入(&I)", "关闭(&C)"}));
+        for (QAction* a : w.findChild<QToolBar*>()->actions())
+            if (!a->isSeparator()) QVERIFY2(!a->icon().isNull(), qPrintable(a->text()));
+
+        // A new child of 食品酒水, named in place.
+        w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("食品酒水"))));
+        w.addNode(/*asChild*/ true);
+        engine::CategoryNode* added = w.treeView()->currentNode();
+        QVERIFY(added);
+        QCOMPARE(added->parent, w.findNode(QStringLiteral("食品酒水")));
+        QVERIFY(QString::fromStdString(added->rec.NodeId).startsWith(QStringLiteral("TID")));
+        auto* editor = qobject_cast<QLineEdit*>(w.treeView()->indexWidget(w.treeView()->currentIndex()));
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("新项目"));
+        editor->setText(QStringLiteral("夜宵"));
+
+        // 晚餐 one up, with the toolbar command; moving on takes the name over.
+        w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("晚餐"))));
+        QCOMPARE(added->text, std::string("夜宵"));
+        w.action(QStringLiteral("TBUp"))->trigger();
+        QVERIFY(w.isModified());
+
+        // An empty name is refused and the old one kept.
+        w.itemOf(added)->setText(0, QStringLiteral("   "));
+        QCOMPARE(answers.lastText(), QStringLiteral("分类名称不能为空，请重新输入！"));
+        QCOMPARE(w.itemOf(added)->text(0), QStringLiteral("夜宵"));
+
+        // Rename in place; the save takes the text of the editor still open.
+        w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("早餐"))));
+        w.action(QStringLiteral("TBRename"))->trigger();
+        editor = qobject_cast<QLineEdit*>(w.treeView()->indexWidget(w.treeView()->currentIndex()));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("  早点  "));
+        w.action(QStringLiteral("TBSave"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
+        QVERIFY(!w.isModified());
+
+        ui::TFtype_tree again(engine::CategoryKind::Consume);
+        QCOMPARE(captionsUnder(again, QStringLiteral("食品酒水")),
+                 (QStringList{"早点", "晚餐", "午餐", "买菜", "水果零食", "烟酒茶饮", "夜宵"}));
+        // The id stays with the renamed category, so ledger lines keep it.
+        QCOMPARE(again.findNode(QStringLiteral("早点"))->rec.NodeId, breakfastId);
+        QCOMPARE(scalarText(db, "select TreeNodeCode from TreeStruMx where TreeNodeCaption=:v", "夜宵"),
+                 std::string("0006"));
+        // The income tree was not touched.
+        QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeCode='earning_type'"), 15);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void treeKeysMovesAndCloseQuestion()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto* w = new ui::TFtype_tree(engine::CategoryKind::Earning);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<ui::TFtype_tree> alive(w);
+        w->show();
+        QCOMPARE(w->windowTitle(), QStringLiteral("收入类型维护"));
+
+        auto* salary = w->findNode(QStringLiteral("工资收入"));
+        w->treeView()->setCurrentItem(w->itemOf(salary));
+        w->treeView()->setFocus();
+        QTest::keyClick(w->treeView(), Qt::Key_Down, Qt::ControlModifier);
+        QCOMPARE(captionsUnder(*w, QStringLiteral("职业收入")),
+                 (QStringList{"奖金收入", "工资收入", "加班收入", "兼职收入"}));
+        QTest::keyClick(w->treeView(), Qt::Key_Right, Qt::ControlModifier);   // into 加班收入
+        QCOMPARE(salary->parent, w->findNode(QStringLiteral("加班收入")));
+        QTest::keyClick(w->treeView(), Qt::Key_Left, Qt::ControlModifier);    // out again, before 加班收入
+        QTest::keyClick(w->treeView(), Qt::Key_Up, Qt::ControlModifier);
+        QCOMPARE(captionsUnder(*w, QStringLiteral("职业收入")),
+                 (QStringList{"工资收入", "奖金收入", "加班收入", "兼职收入"}));
+        QCOMPARE(w->treeView()->currentNode(), salary);
+        // Shift+Ctrl is not a move.
+        QTest::keyClick(w->treeView(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(captionsUnder(*w, QStringLiteral("职业收入")).first(), QStringLiteral("工资收入"));
+        QVERIFY(w->isModified());
+
+        // Unsaved changes: Cancel keeps the window, OK closes it and drops them.
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w->action(QStringLiteral("TBClose"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("当前修改内容还没有保存，是否确定退出？"));
+        QVERIFY(alive && w->isVisible());
+        answers.queueAnswer(MessageAnswer::Ok);
+        w->action(QStringLiteral("TBClose"))->trigger();
+        QTest::qWait(10);
+        QVERIFY(!alive || !alive->isVisible());
+        QCOMPARE(scalarText(home.db(), "select TreeNodeCode from TreeStruMx where TreeNodeCaption=:v", "工资收入"),
+                 std::string("0000"));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void treeDragRefusedOnItselfAndDescendants()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        w.resize(500, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* view = w.treeView();
+        auto* food = w.findNode(QStringLiteral("食品酒水"));
+        auto* home_ = w.findNode(QStringLiteral("居家物业"));
+        auto* lunch = w.findNode(QStringLiteral("午餐"));
+        view->setCurrentItem(w.itemOf(food));
+        view->setDraggedNode(food);
+        std::unique_ptr<QMimeData> mime(view->model()->mimeData({view->currentIndex()}));
+
+        auto centreOf = [&](engine::CategoryNode* node) { return view->visualItemRect(w.itemOf(node)).center(); };
+        auto dragOver = [&](engine::CategoryNode* target) {
+            QDragMoveEvent move(centreOf(target), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+            return move.isAccepted();
+        };
+        QDragEnterEvent enter(centreOf(home_), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(dragOver(home_));
+        QVERIFY(!dragOver(food));    // itself
+        QVERIFY(!dragOver(lunch));   // its own child
+        QVERIFY(dragOver(home_));
+
+        // A drop on a descendant changes nothing, also when it arrives anyway.
+        QVERIFY(!w.dropNode(food, lunch));
+        QVERIFY(!w.isModified());
+
+        const QPoint at = view->visualItemRect(w.itemOf(home_)).center();
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &drop);
+        QCOMPARE(food->parent, home_);
+        QCOMPARE(home_->children.back().get(), food);
+        QVERIFY(w.itemOf(food) && w.itemOf(food)->parent() == w.itemOf(home_));
+        QVERIFY(w.isModified());
+        // Dropped on empty space: the last top-level category.
+        view->setDraggedNode(food);
+        QVERIFY(w.dropNode(food, nullptr));
+        QCOMPARE(w.tree().roots().back().get(), food);
+        view->setDraggedNode(nullptr);
+    }
+
+    void treeDeleteRules()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        const std::string lunchId = scalarText(db, "select TreeNodeID from TreeStruMx where TreeNodeCaption=:v", "午餐");
+        addLedgerLine(db, "XFH00000001", lunchId, "BAK00000001", kAdmin.c_str(), -20);
+
+        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        struct Case { const char* caption; const char* message; };
+        const Case refused[] = {
+            {"食品酒水", "如果要删除此分类，必须先删除或移出此分类下的所有子分类。"},
+            {"午餐", "项目'午餐'已经发生业务，不能删除！"},
+        };
+        for (const auto& c : refused) {
+            w.treeView()->setCurrentItem(w.itemOf(w.findNode(QString::fromUtf8(c.caption))));
+            w.action(QStringLiteral("TBDelete"))->trigger();
+            QCOMPARE(answers.lastText(), QString::fromUtf8(c.message));
+            QVERIFY(w.findNode(QString::fromUtf8(c.caption)));
+        }
+
+        w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("买菜"))));
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w.deleteCurrent();
+        QCOMPARE(answers.lastText(), QStringLiteral("确定删除当前项目吗？"));
+        QVERIFY(w.findNode(QStringLiteral("买菜")));
+        answers.queueAnswer(MessageAnswer::Ok);
+        w.deleteCurrent();
+        QVERIFY(!w.findNode(QStringLiteral("买菜")));
+        // The deletion reaches the table only with the save.
+        QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 1);
+        // The selection moved on to the neighbour.
+        QCOMPARE(ui::Utf8(w.treeView()->currentNode()->text), QStringLiteral("水果零食"));
+        w.save();
+        QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 0);
+        QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "午餐"), 1);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void pickerLeafParentAndKeys()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        // A third level, which the picker keeps folded.
+        ui::TFtype_tree editor(engine::CategoryKind::Consume);
+        editor.treeView()->setCurrentItem(editor.itemOf(editor.findNode(QStringLiteral("早餐"))));
+        editor.addNode(true);
+        nameInPlace(editor, QStringLiteral("豆浆油条"));
+        editor.save();
+
+        ui::TFShowTypeTree picker(engine::CategoryKind::Consume);
+        QVERIFY(picker.load(db));
+        shot(&picker, QStringLiteral("masterdata-picker"));
+        picker.show();
+        QCOMPARE(picker.windowTitle(), QStringLiteral("选择项目"));
+        QCOMPARE(picker.selectButton()->text(), QStringLiteral("选择(&S)"));
+        QTreeWidgetItem* food = picker.treeView()->topLevelItem(0);
+        QCOMPARE(food->text(0), QStringLiteral("食品酒水"));
+        QVERIFY(food->isExpanded());
+        QCOMPARE(food->child(0)->text(0), QStringLiteral("早餐"));
+        QVERIFY(food->child(0)->isExpanded());     // second level open
+        QCOMPARE(food->child(0)->child(0)->text(0), QStringLiteral("豆浆油条"));
+
+        // A category with children: the message, and the picker stays.
+        QVERIFY(picker.selectCaption(QStringLiteral("早餐")));
+        picker.selectButton()->click();
+        QCOMPARE(answers.lastText(), QStringLiteral("请选择此分类的明细项！"));
+        QVERIFY(picker.isVisible());
+        // Double-click on it does nothing.
+        const int before = int(answers.messages().size());
+        emit picker.treeView()->itemDoubleClicked(picker.treeView()->currentItem(), 0);
+        QCOMPARE(int(answers.messages().size()), before);
+        QVERIFY(picker.isVisible());
+
+        // Enter on a leaf chooses it.
+        QVERIFY(picker.selectCaption(QStringLiteral("午餐")));
+        QTest::keyClick(picker.treeView(), Qt::Key_Return);
+        QCOMPARE(picker.result(), int(QDialog::Accepted));
+        QCOMPARE(picker.choice().Caption, std::string("午餐"));
+        QCOMPARE(picker.choice().NodeId, scalarText(db, "select TreeNodeID from TreeStruMx where TreeNodeCaption=:v", "午餐"));
+        QCOMPARE(picker.choice().StockId, std::string());
+        QCOMPARE(picker.choice().MarginRate, 0);
+
+        // Through SelectCategory, with a double-click on a leaf.
+        engine::CategoryChoice choice;
+        whenModal<ui::TFShowTypeTree>([](ui::TFShowTypeTree* p) {
+            QVERIFY(p->selectCaption(QStringLiteral("利息收入")));
+            emit p->treeView()->itemDoubleClicked(p->treeView()->currentItem(), 0);
+        });
+        QVERIFY(ui::SelectCategory(QStringLiteral("earning"), choice));
+        QCOMPARE(choice.Caption, std::string("利息收入"));
+        // Esc closes without a choice.
+        whenModal<ui::TFShowTypeTree>([](ui::TFShowTypeTree* p) { QTest::keyClick(p->treeView(), Qt::Key_Escape); });
+        QVERIFY(!ui::SelectCategory(engine::CategoryKind::Consume, choice));
+        QCOMPARE(choice.Caption, std::string("利息收入"));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void pickerOnEmptyTreeOpensMaintenance()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        home.db().exec("delete from TreeStruMx where TreeCode='earning_type'");
+        engine::CategoryChoice choice;
+        QVERIFY(!ui::SelectCategory(engine::CategoryKind::Earning, choice));
+        QCOMPARE(answers.lastText(), QStringLiteral("请先维护收入类型分类树，再进行选择！"));
+        QWidget* opened = ui::FindOpenForm(QStringLiteral("Ftype_tree_1"));
+        QVERIFY(opened);
+        auto* tree = qobject_cast<ui::TFtype_tree*>(opened);
+        QVERIFY(tree);
+        QCOMPARE(tree->kind(), engine::CategoryKind::Earning);
+        QVERIFY(tree->tree().empty());
+        // The maintenance window starts the first category with "新增".
+        tree->addNode(false);
+        QCOMPARE(tree->tree().size(), std::size_t(1));
+        tree->tree().setModified(false);
+        delete opened;
+    }
+
+    // ------------------------------------------------------------ people
+
+    void personCardAddsWithChecks()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        ui::TFpersonnel w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("人员资料维护"));
+        QCOMPARE(w.model()->rowCount(), 1);
+
+        whenModal<ui::TFzhycard>([&](ui::TFzhycard* card) {
+            shot(card, QStringLiteral("masterdata-person-new"));
+            QVERIFY(card->isNewPerson());
+            QVERIFY(card->passwordEdit()->echoMode() == QLineEdit::Password);
+            // The number of another person, caught on leaving the field.
+            card->codeEdit()->setText(QStringLiteral("admin"));
+            leave(card->codeEdit(), card->nameEdit());
+            QCOMPARE(answers.lastText(), QStringLiteral("当前编号出现重复!请重新填写."));
+            QVERIFY(card->codeEdit()->hasFocus());
+            QCOMPARE(card->codeEdit()->selectedText(), QStringLiteral("admin"));
+            // Leaving for the cancel button asks nothing.
+            const int before = int(answers.messages().size());
+            leave(card->codeEdit(), card->cancelButton());
+            QCOMPARE(int(answers.messages().size()), before);
+
+            // The checks of OK, in order.
+            struct Step { const char* code; const char* name; const char* password; const char* message; };
+            const Step steps[] = {
+                {"  ", "张三", "abc1", "用户编号不能为空,请确定用户编号!"},
+                {"zhang", " ", "abc1", "姓名不能为空,请确定姓名!"},
+                {"zhang", "张三", "", "登陆密码不能为空,请确定登陆密码!"},
+                {"admin", "张三", "abc1", "当前编号出现重复!请重新填写."},
+            };
+            for (const auto& s : steps) {
+                card->codeEdit()->setText(QString::fromUtf8(s.code));
+                card->nameEdit()->setText(QString::fromUtf8(s.name));
+                card->passwordEdit()->setText(QString::fromUtf8(s.password));
+                QVERIFY(!card->confirm());
+                QCOMPARE(answers.lastText(), QString::fromUtf8(s.message));
+                QVERIFY(card->isVisible());
+            }
+            card->codeEdit()->setText(QStringLiteral("zhang"));
+            card->relationEdit()->setText(QStringLiteral("儿子"));
+            card->sexCombo()->setCurrentIndex(0);
+            QVERIFY(card->confirm());
+        });
+        w.action(QStringLiteral("TBAdd"))->trigger();
+
+        // The login message shows the number and hides the password.
+        const QString said = answers.lastText();
+        QVERIFY(said.startsWith(QStringLiteral("您已经改变了当前用户的登陆编号和登陆密码，请牢记您的编号与密码。\n张三 的登陆编号为：zhang")));
+        QVERIFY(!said.contains(QStringLiteral("abc1")));
+        QCOMPARE(w.model()->rowCount(), 2);
+        const int row = rowOf(w.model(), ui::TFpersonnel::ColUserCode, QStringLiteral("zhang"));
+        QVERIFY(row >= 0);
+        QCOMPARE(w.model()->text(row, ui::TFpersonnel::ColRelation), QStringLiteral("儿子"));
+        QCOMPARE(w.currentUserId(), w.model()->text(row, ui::TFpersonnel::ColUserId));
+        // Stored scrambled; the list carries no password column at all.
+        const std::string stored = scalarText(db, "select UserPassword from UserDoc where UserCode=:v", "zhang");
+        QVERIFY(stored != "abc1");
+        QCOMPARE(engine::UnscramblePassword(stored), std::string("abc1"));
+        for (int c = 0; c < w.model()->columnCount(); ++c)
+            QVERIFY(!w.model()->column(c).key.contains(QStringLiteral("Password"), Qt::CaseInsensitive));
+
+        // Changing the same person without touching number or password says nothing.
+        const auto before = answers.messages().size();
+        whenModal<ui::TFzhycard>([](ui::TFzhycard* card) {
+            QVERIFY(!card->isNewPerson());
+            QCOMPARE(card->passwordEdit()->text(), QStringLiteral("abc1"));
+            card->birthdayEdit()->setText(QStringLiteral("3月5日"));
+            QVERIFY(card->confirm());
+        });
+        w.changePerson();
+        QCOMPARE(answers.messages().size(), before);
+        QCOMPARE(scalarText(db, "select trim(Birthday) from UserDoc where UserCode=:v", "zhang"), std::string("3月5日"));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void personCardPasswordKeys()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        engine::PersonCard person = engine::LoadPersonCard(home.db(), kAdmin, home.session().CurrentUser);
+        ui::TFzhycard card(home.db(), person, home.session().CurrentUser);
+        card.show();
+        QVERIFY(QTest::qWaitForWindowActive(&card));
+        QLineEdit* pw = card.passwordEdit();
+        pw->clear();
+        pw->setFocus();
+        QTest::keyClicks(pw, QStringLiteral("ab9"));
+        QCOMPARE(pw->text(), QStringLiteral("ab9"));
+        QVERIFY(answers.messages().empty());
+        for (const QString& keys : {QStringLiteral("A"), QStringLiteral("中"), QStringLiteral("-"), QStringLiteral(" ")}) {
+            answers.clear();
+            // A key that brings this character (QTest types Latin-1 only).
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, keys);
+            QApplication::sendEvent(pw, &press);
+            QCOMPARE(pw->text(), QStringLiteral("ab9"));
+            QCOMPARE(answers.lastText(), QStringLiteral("密码只能输入数字0..9和小写字母a..z"));
+        }
+        QTest::keyClick(pw, Qt::Key_Backspace);
+        QCOMPARE(pw->text(), QStringLiteral("ab"));
+        // Enter moves on to the relation field.
+        QTest::keyClick(pw, Qt::Key_Return);
+        QVERIFY(card.relationEdit()->hasFocus());
+        // ...but not without a user number.
+        card.codeEdit()->clear();
+        QTest::keyClick(card.relationEdit(), Qt::Key_Return);
+        QVERIFY(card.relationEdit()->hasFocus());
+    }
+
+    void personCardRights_data()
+    {
+        QTest::addColumn<QString>("person");
+        QTest::addColumn<bool>("userIsAdmin");
+        QTest::addColumn<int>("edition");
+        QTest::addColumn<bool>("adminChecked");
+        QTest::addColumn<bool>("adminEnabled");
+        QTest::addColumn<bool>("adminShown");
+        QTest::addColumn<bool>("queryEnabled");
+        QTest::addColumn<bool>("queryShown");
+        QTest::addColumn<bool>("hintShown");
+        QTest::addColumn<bool>("rightsLabelShown");
+        QTest::newRow("administrator's card") << "HRH00000001" << true << 2 << true << false << true << false << false
+                                              << true << true;
+        QTest::newRow("other person, by an administrator")
+            << "HRH00000002" << true << 2 << false << true << true << true << true << false << true;
+        QTest::newRow("own card, without rights")
+            << "HRH00000002" << false << 2 << false << false << true << false << true << false << true;
+        QTest::newRow("household edition") << "HRH00000002" << true << 1 << true << false << false << false << false
+                                           << false << false;
+    }
+
+    void personCardRights()
+    {
+        QFETCH(QString, person);
+        QFETCH(bool, userIsAdmin);
+        QFETCH(int, edition);
+        TestHome home;
+        addPerson(home.db(), "HRH00000002", "li", "李四", false);
+        home.loginAs(userIsAdmin ? kAdmin : "HRH00000002");
+        ScriptedAnswerer answers;
+        const auto user = home.session().CurrentUser;
+        const engine::PersonCard card = engine::LoadPersonCard(home.db(), ui::Std(person), user);
+        ui::TFzhycard w(home.db(), card, user, edition);
+        QTEST(w.adminCheck()->isChecked(), "adminChecked");
+        QTEST(w.adminCheck()->isEnabled(), "adminEnabled");
+        QTEST(!w.adminCheck()->isHidden(), "adminShown");
+        QTEST(w.queryCheck()->isEnabled(), "queryEnabled");
+        QTEST(!w.queryCheck()->isHidden(), "queryShown");
+        QTEST(!w.questionEdit()->isHidden() && !w.answerEdit()->isHidden(), "hintShown");
+        QTEST(!w.rightsLabel()->isHidden(), "rightsLabelShown");
+        if (w.adminCheck()->isEnabled()) {
+            // The viewing right only matters without advanced rights.
+            w.adminCheck()->setChecked(true);
+            QVERIFY(w.queryCheck()->isHidden());
+            w.adminCheck()->setChecked(false);
+            QVERIFY(!w.queryCheck()->isHidden());
+        }
+        if (person == QStringLiteral("HRH00000001") && edition == 2) shot(&w, QStringLiteral("masterdata-person-admin"));
+    }
+
+    void personDeleteRules()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        addPerson(db, "HRH00000002", "li", "李四", false);
+        addPerson(db, "HRH00000003", "wang", "王五", false);
+        addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000001", "HRH00000002", -30);
+        ui::TFpersonnel w;
+        QCOMPARE(w.model()->rowCount(), 3);
+
+        QVERIFY(w.selectPerson(QStringLiteral("HRH00000001")));
+        w.action(QStringLiteral("TBDelete"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("当前用户只可以修改姓名、编号与密码等，不可以删除。"));
+        QCOMPARE(w.model()->rowCount(), 3);
+
+        // With ledger lines: the question; Cancel keeps everything.
+        QVERIFY(w.selectPerson(QStringLiteral("HRH00000002")));
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w.deletePerson();
+        QCOMPARE(answers.lastText(),
+                 QStringLiteral("当前人员登记有收支记录,如果删除将无法再查询到该人员的记录,是否要真的删除?"));
+        QCOMPARE(w.model()->rowCount(), 3);
+        answers.queueAnswer(MessageAnswer::Ok);
+        w.deletePerson();
+        QCOMPARE(w.model()->rowCount(), 2);
+        QCOMPARE(count(db, "select count(*) from consume_record where Customer=:v", "HRH00000002"), 0);
+
+        // Without ledger lines: gone at once.
+        QVERIFY(w.selectPerson(QStringLiteral("HRH00000003")));
+        const auto before = answers.messages().size();
+        w.deletePerson();
+        QCOMPARE(answers.messages().size(), before);
+        QCOMPARE(w.model()->rowCount(), 1);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void personListWithoutRightsShowsOwnRow()
+    {
+        TestHome home;
+        addPerson(home.db(), "HRH00000002", "li", "李四", false);
+        home.loginAs("HRH00000002");
+        ScriptedAnswerer answers;
+        ui::TFpersonnel w;
+        QCOMPARE(w.model()->rowCount(), 1);
+        QCOMPARE(w.model()->text(0, ui::TFpersonnel::ColUserName), QStringLiteral("李四"));
+        QCOMPARE(w.model()->text(0, ui::TFpersonnel::ColSexId), QStringLiteral("男"));
+    }
+
+    // ------------------------------------------------------------ accounts
+
+    void accountCardAddsAndChecksDuplicates()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("银行资料维护"));
+        QCOMPARE(w.titleLabel()->text(), QStringLiteral("银行资料维护"));
+        QCOMPARE(w.model()->rowCount(), 1);
+        QVERIFY(w.grid()->isColumnHidden(ui::TFBankDoc::ColRMoney));
+        QVERIFY(!w.grid()->isColumnHidden(ui::TFBankDoc::ColIskzf));
+        QVERIFY(!w.action(QStringLiteral("TBRefresh")));
+        QVERIFY(w.popupMenu());
+
+        whenModal<ui::TFBankCard>([&](ui::TFBankCard* card) {
+            shot(card, QStringLiteral("masterdata-account-new"));
+            QVERIFY(card->isNewAccount());
+            QCOMPARE(card->holderCombo()->itemText(0), QStringLiteral("所有"));
+            QCOMPARE(card->holderCombo()->currentIndex(), -1);
+            QVERIFY(card->payableCheck()->isEnabled());
+            card->bankNameEdit()->setText(QStringLiteral("现金"));
+            leave(card->bankNameEdit(), card->shortNameEdit());
+            QCOMPARE(answers.lastText(), QStringLiteral("当前帐户出现重复!请重新填写."));
+            QVERIFY(card->bankNameEdit()->hasFocus());
+            card->bankNameEdit()->setText(QStringLiteral("工商银行牡丹卡"));
+            card->shortNameEdit()->setText(QStringLiteral("现金"));
+            leave(card->shortNameEdit(), card->cardEdit());
+            QCOMPARE(answers.lastText(), QStringLiteral("当前帐户简称出现重复!请重新填写."));
+            card->shortNameEdit()->setText(QStringLiteral("工行卡"));
+            QVERIFY(!card->confirm());
+            QCOMPARE(answers.lastText(), QStringLiteral("持有人不能为空,请选择持有人!"));
+            QVERIFY(card->selectHolder(QStringLiteral("所有")));
+            card->cardEdit()->setText(QStringLiteral("6222 0000 1111"));
+            QVERIFY(card->confirm());
+        });
+        w.action(QStringLiteral("TBAdd"))->trigger();
+        QCOMPARE(w.model()->rowCount(), 2);
+        const std::string id = ui::Std(w.currentBankId());
+        QVERIFY(id != "BAK00000001");
+        QCOMPARE(scalarText(db, "select Owner from BankType where BankId=:v", id), std::string("%"));
+        QCOMPARE(scalarText(db, "select BankCard from BankType where BankId=:v", id), std::string("6222 0000 1111 "));
+        const int row = w.grid()->currentIndex().row();
+        QCOMPARE(w.model()->text(row, ui::TFBankDoc::ColUserName), QStringLiteral("所有"));
+        QCOMPARE(w.model()->text(row, ui::TFBankDoc::ColShortName), QStringLiteral("工行卡"));
+
+        // The cash account: payable and locked, also after a change.
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000001")));
+        whenModal<ui::TFBankCard>([](ui::TFBankCard* card) {
+            QVERIFY(!card->isNewAccount());
+            QVERIFY(card->payableCheck()->isChecked());
+            QVERIFY(!card->payableCheck()->isEnabled());
+            QCOMPARE(card->holderCombo()->currentText(), QStringLiteral("所有"));
+            card->remarkEdit()->setText(QStringLiteral("钱包"));
+            QVERIFY(card->editedCard().Iskzf);
+            QVERIFY(card->confirm());
+        });
+        db.exec("update BankType set Iskzf=0 where BankId='BAK00000001'");
+        w.changeAccount();
+        QCOMPARE(value(db, "select Iskzf from BankType where BankId=:v", "BAK00000001"), std::int64_t(-1));
+        QCOMPARE(scalarText(db, "select Remark from BankType where BankId=:v", "BAK00000001"), std::string("钱包 "));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void accountChangeKeepsTotalsAndRefusesDuplicateShortName()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        addAccount(db, "BAK00000002", "招商银行", "招行", "%", 500, 80, 30);
+        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+        whenModal<ui::TFBankCard>([&](ui::TFBankCard* card) {
+            QCOMPARE(card->bankNameEdit()->text(), QStringLiteral("招商银行"));
+            card->shortNameEdit()->setText(QStringLiteral("现金"));
+            QVERIFY(!card->confirm());
+            QCOMPARE(answers.lastText(), QStringLiteral("保存失败...\n当前帐户简称出现重复!请重新填写."));
+            QVERIFY(card->isVisible());
+            card->shortNameEdit()->setText(QStringLiteral("招行一卡通"));
+            QVERIFY(card->confirm());
+        });
+        w.changeAccount();
+        QCOMPARE(scalarText(db, "select ShortName from BankType where BankId=:v", "BAK00000002"), std::string("招行一卡通"));
+        QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500));
+    }
+
+    void accountDeleteOrRetire()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        addAccount(db, "BAK00000002", "甲银行", "甲", "%", 0);
+        addAccount(db, "BAK00000003", "乙银行", "乙", "%", 100);
+        addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000002", kAdmin.c_str(), -10);
+        addLedgerLine(db, "XFH00000002", "TID00000002", "BAK00000002", kAdmin.c_str(), 10);
+        addLedgerLine(db, "XFH00000003", "TID00000002", "BAK00000003", kAdmin.c_str(), 100);
+        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        QCOMPARE(w.model()->rowCount(), 3);
+
+        // Lines that sum to zero: deleted outright, without a question.
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+        w.action(QStringLiteral("TBDelete"))->trigger();
+        QCOMPARE(count(db, "select count(*) from BankType where BankId=:v", "BAK00000002"), 0);
+        QVERIFY(answers.messages().empty());
+
+        // A balance: asked first, then retired.
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w.deleteAccount();
+        QCOMPARE(answers.lastText(), QStringLiteral("当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?"));
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
+        answers.queueAnswer(MessageAnswer::Ok);
+        w.deleteAccount();
+        QVERIFY(!w.selectAccount(QStringLiteral("BAK00000003")));
+        QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 0);
+        QCOMPARE(count(db, "select Iskzf from BankType where BankId=:v", "BAK00000003"), 0);
+        QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 1);
+
+        // The cash account stays.
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000001")));
+        w.deleteAccount();
+        QCOMPARE(answers.lastText(), QStringLiteral("现金帐户是系统帐户，不能删除。"));
+        QCOMPARE(w.model()->rowCount(), 1);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void balanceAdjustment()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        addAccount(db, "BAK00000002", "建设银行", "建行", "%", 200);
+        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+
+        whenModal<ui::TFBankadjust>([&](ui::TFBankadjust* d) {
+            shot(d, QStringLiteral("masterdata-adjust"));
+            QCOMPARE(d->windowTitle(), QStringLiteral("帐户余额调整单"));
+            QCOMPARE(d->currentLabel()->text(), QStringLiteral("200"));
+            QCOMPARE(d->increaseEdit()->text(), QStringLiteral("0.00"));
+            QCOMPARE(d->dateEdit()->date(), QDate::currentDate());
+            d->increaseEdit()->setText(QStringLiteral("-50"));
+            QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
+            // Not a number: the label keeps its value, OK refuses.
+            d->increaseEdit()->setText(QStringLiteral("-5x"));
+            QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
+            QVERIFY(!d->confirm());
+            QCOMPARE(answers.lastText(), QStringLiteral("\"-5x\"不是合法的数值！"));
+            QVERIFY(d->isVisible());
+            d->increaseEdit()->setText(QStringLiteral("-50"));
+            d->dateEdit()->setDate(QDate(2024, 3, 9));
+            QVERIFY(d->confirm());
+            QCOMPARE(d->amount(), engine::Money::fromYuan(-50));
+        });
+        w.action(QStringLiteral("TBAdjust"))->trigger();
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        engine::Statement q(db, "select recordid, RecordType, Rmoney, Rdate, userid, Customer from consume_record"
+                                " where BankId='BAK00000002'");
+        QVERIFY(q.step());
+        QVERIFY(QString::fromStdString(q.text(0)).startsWith(QStringLiteral("BTZ")));
+        QCOMPARE(q.text(1), std::string("建设银行余额调整"));
+        QCOMPARE(q.int64(2), yuan(-50));
+        QCOMPARE(q.text(3), std::string("2024-03-09"));
+        QCOMPARE(q.text(4), kAdmin);
+        QCOMPARE(q.text(5), kAdmin);
+        QVERIFY(!q.step());
+
+        // An adjustment of 0 writes nothing.
+        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+        whenModal<ui::TFBankadjust>([](ui::TFBankadjust* d) { QVERIFY(d->confirm()); });
+        w.adjustBalance();
+        QCOMPARE(count(db, "select count(*) from consume_record"), 1);
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void balanceQuerySumsAndRights()
+    {
+        TestHome home;
+        auto& db = home.db();
+        addPerson(db, "HRH00000002", "li", "李四", false, false);
+        addPerson(db, "HRH00000003", "wang", "王五", false, true);
+        db.exec("update BankType set RMoney=" + std::to_string(engine::Money::fromYuan(10).units()));
+        addAccount(db, "BAK00000002", "李四工资卡", "李卡", "HRH00000002", 300, 20, 5);
+        addAccount(db, "BAK00000003", "王五存折", "王折", "HRH00000003", 1000, 0, 200);
+        addAccount(db, "BAK00000004", "旧存折", "旧折", "HRH00000002", 999);
+        db.exec("update BankType set beactive=0 where BankId='BAK00000004'");
+        ScriptedAnswerer answers;
+
+        struct Case { std::string user; int rows; const char* balance; const char* borrow; const char* loan; };
+        const Case cases[] = {
+            {kAdmin, 3, "1310.00", "20.00", "205.00"},
+            {"HRH00000003", 3, "1310.00", "20.00", "205.00"},   // may view others' data
+            {"HRH00000002", 1, "300.00", "20.00", "5.00"},      // own accounts only, not those of all people
+        };
+        for (const auto& c : cases) {
+            home.loginAs(c.user);
+            ui::TFBankDoc w(engine::BankListMode::BalanceQuery);
+            QCOMPARE(w.windowTitle(), QStringLiteral("银行帐户余额"));
+            QCOMPARE(w.model()->rowCount(), c.rows);
+            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColBankName), QStringLiteral("合计:"));
+            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColRMoney), QString::fromUtf8(c.balance));
+            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColBorrow), QString::fromUtf8(c.borrow));
+            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColLoan), QString::fromUtf8(c.loan));
+            QVERIFY(w.grid()->isColumnHidden(ui::TFBankDoc::ColIskzf));
+            QVERIFY(!w.action(QStringLiteral("TBAdd")) && !w.action(QStringLiteral("TBChange"))
+                    && !w.action(QStringLiteral("TBDelete")));
+            QVERIFY(!w.popupMenu());
+            QVERIFY(w.action(QStringLiteral("TBRefresh")));
+            // The account flow is not there yet: the command says so and does nothing.
+            QAction* detail = w.action(QStringLiteral("TBDetail"));
+            QVERIFY(detail && !detail->isEnabled() && !detail->toolTip().isEmpty());
+        }
+
+        // Refresh picks up a change made elsewhere.
+        home.loginAs(kAdmin);
+        ui::TFBankDoc w(engine::BankListMode::BalanceQuery);
+        db.exec("update BankType set RMoney=RMoney+" + std::to_string(engine::Money::fromYuan(1).units())
+                + " where BankId='BAK00000002'");
+        w.action(QStringLiteral("TBRefresh"))->trigger();
+        QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColRMoney), QStringLiteral("1311.00"));
+
+        // Print: landscape, the caption as page title, the sums on the last page.
+        QString title;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        QStringList lastPage;
+        ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
+            title = doc.documentTitle();
+            orientation = doc.pageLayout().orientation();
+            lastPage = doc.pageTexts().last();
+        });
+        w.action(QStringLiteral("TBPrint"))->trigger();
+        ui::PrintDocument::setDialogHook({});
+        QCOMPARE(title, QStringLiteral("银行帐户余额"));
+        QCOMPARE(orientation, QPageLayout::Landscape);
+        QVERIFY(lastPage.contains(QStringLiteral("合计:")));
+        QVERIFY(lastPage.contains(QStringLiteral("1311.00")));
+        QVERIFY(lastPage.contains(QStringLiteral("第1页 共1页")));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void exportWritesFiles()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        QTemporaryDir out;
+        ui::TFBankDoc accounts(engine::BankListMode::BalanceQuery);
+        ui::TFpersonnel people;
+        const QString accountsFile = out.filePath(QStringLiteral("accounts.xlsx"));
+        const QString peopleFile = out.filePath(QStringLiteral("people.xlsx"));
+        answers.queueFile(accountsFile);
+        accounts.action(QStringLiteral("TBExport"))->trigger();
+        answers.queueFile(peopleFile);
+        people.action(QStringLiteral("TBExport"))->trigger();
+        QVERIFY(QFileInfo(accountsFile).size() > 0);
+        QVERIFY(QFileInfo(peopleFile).size() > 0);
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 1 条记录。")));
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    // ------------------------------------------------------------ commands
+
+    void commandsOpenOneWindowEach_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("hint");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("income tree") << "收入类型维护" << "Earning" << "Ftype_tree_1" << "收入类型维护";
+        QTest::newRow("expense tree") << "支出类型维护" << "Consume" << "Ftype_tree_2" << "支出类型维护";
+        QTest::newRow("people") << "人员资料维护" << "" << "Fpersonnel" << "人员资料维护";
+        QTest::newRow("accounts") << "银行帐户设置" << "BankDoc" << "FBankDoc_1" << "银行资料维护";
+        QTest::newRow("balances") << "帐户余额查询" << "BankQry" << "FBankDoc_2" << "银行帐户余额";
+        QTest::newRow("balances, hint in other case") << "帐户余额查询" << "bankqry" << "FBankDoc_2" << "银行帐户余额";
+    }
+
+    void commandsOpenOneWindowEach()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, hint);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        QCOMPARE(ui::MasterDataWindowName(caption, hint), name);
+        QVERIFY(ui::RunCommand(caption, hint));
+        QPointer<QWidget> first = ui::FindOpenForm(name);
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), title);
+        QVERIFY(ui::RunCommand(caption, hint));
+        int same = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == name) ++same;
+        QCOMPARE(same, 1);
+        delete first.data();
+        QVERIFY(answers.messages().empty());
+    }
+};
+
+QTEST_MAIN(TestMasterData)
+#include "test_masterdata.moc"

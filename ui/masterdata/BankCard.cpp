@@ -1,0 +1,196 @@
+#include "ui/masterdata/BankCard.h"
+
+#include "engine/Error.h"
+#include "ui/kit/MessageService.h"
+#include "ui/masterdata/FormKit.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QLineEdit* newEdit(const char* objectName, const std::string& text)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(objectName));
+    e->setText(Utf8(text));
+    e->setMinimumWidth(260);
+    return e;
+}
+
+// A required field's caption carries a red "*".
+QLabel* requiredLabel(const QString& caption)
+{
+    auto* l = new QLabel(caption + QStringLiteral("<font color='#c00000'>*</font>"));
+    l->setTextFormat(Qt::RichText);
+    return l;
+}
+
+} // namespace
+
+TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card, bool isNew, QWidget* parent)
+    : QDialog(parent), m_db(db), m_opened(card), m_isNew(isNew)
+{
+    setObjectName(QStringLiteral("FBankCard"));
+    setWindowTitle(QStringLiteral("银行信息卡片"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFont(ProgramFont());
+
+    m_bankName = newEdit("Edit1", card.BankName);
+    m_shortName = newEdit("Edit5", card.ShortName);
+    m_card = newEdit("Edit2", card.BankCard);
+    m_opener = newEdit("Edit3", card.BankUser);
+    m_holder = new QComboBox;
+    m_holder->setObjectName(QStringLiteral("ComboBox1"));
+    m_remark = newEdit("Edit4", card.Remark);
+    m_payable = new QCheckBox(QStringLiteral("是否可支付"));
+    m_payable->setObjectName(QStringLiteral("CheckBox1"));
+
+    auto* form = new QFormLayout;
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(7);
+    form->addRow(requiredLabel(QStringLiteral("开户行帐户名称：")), m_bankName);
+    form->addRow(requiredLabel(QStringLiteral("帐户简称：")), m_shortName);
+    form->addRow(QStringLiteral("帐号/卡号："), m_card);
+    form->addRow(QStringLiteral("开户人："), m_opener);
+    form->addRow(QStringLiteral("持有人："), m_holder);
+    form->addRow(QStringLiteral("备  注："), m_remark);
+    form->addRow(QString(), m_payable);
+
+    m_ok = new QPushButton(QStringLiteral("确  定"));
+    m_ok->setObjectName(QStringLiteral("BOk"));
+    m_cancel = new QPushButton(QStringLiteral("取  消"));
+    m_cancel->setObjectName(QStringLiteral("BCancel"));
+    for (QPushButton* b : {m_ok, m_cancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 16, 18, 14);
+    layout->addLayout(form);
+    layout->addSpacing(8);
+    layout->addLayout(buttons);
+
+    // Holders: "所有" (every person, id "%") first, then each person; each
+    // entry carries its id.
+    try {
+        m_holders = engine::ListAccountHolders(db);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+    }
+    for (const auto& h : m_holders) m_holder->addItem(Utf8(h.name), Utf8(h.id));
+    int index = card.OwnerId.empty() ? -1 : m_holder->findData(Utf8(card.OwnerId));
+    if (index < 0 && !card.OwnerName.empty()) index = m_holder->findText(Utf8(card.OwnerName));
+    m_holder->setCurrentIndex(index);
+
+    // The cash account is always payable.
+    const bool cash = engine::IsCashAccount(card.BankId);
+    m_payable->setChecked(cash || card.Iskzf);
+    m_payable->setEnabled(!cash);
+
+    for (QLineEdit* e : {m_bankName, m_card, m_opener, m_remark, m_shortName}) e->installEventFilter(this);
+    for (QLineEdit* e : {m_bankName, m_opener, m_remark, m_shortName})
+        masterdata::OnFocusIn(e, [e] { ActivatePreferredIme(e); });
+    auto duplicateCheck = [this](std::string (*check)(engine::Database&, const std::string&), QLineEdit* edit) {
+        return [this, check, edit]() -> QString {
+            if (!m_isNew) return {};
+            try {
+                return Utf8(check(m_db, Std(edit->text())));
+            } catch (const engine::Error& e) {
+                return Utf8(e.what());
+            }
+        };
+    };
+    masterdata::InstallLeaveCheck(m_bankName, m_cancel, duplicateCheck(&engine::CheckNewBankName, m_bankName));
+    masterdata::InstallLeaveCheck(m_shortName, m_cancel, duplicateCheck(&engine::CheckNewShortName, m_shortName));
+
+    connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    m_bankName->setFocus();
+}
+
+bool TFBankCard::selectHolder(const QString& name)
+{
+    const int index = m_holder->findText(name);
+    if (index < 0) return false;
+    m_holder->setCurrentIndex(index);
+    return true;
+}
+
+engine::BankAccountCard TFBankCard::editedCard() const
+{
+    engine::BankAccountCard c = m_opened;
+    c.BankName = Std(m_bankName->text());
+    c.ShortName = Std(m_shortName->text());
+    c.BankCard = Std(m_card->text());
+    c.BankUser = Std(m_opener->text());
+    c.Remark = Std(m_remark->text());
+    c.OwnerName = Std(m_holder->currentText());
+    c.OwnerId = m_holder->currentIndex() < 0 ? std::string() : Std(m_holder->currentData().toString());
+    c.Iskzf = m_payable->isChecked();
+    return c;
+}
+
+bool TFBankCard::confirm()
+{
+    const engine::BankAccountCard edited = editedCard();
+    const engine::BankCardCheck check = engine::CheckBankAccountCard(edited);
+    if (!check.ok) {
+        MessageService::information(this, Utf8(check.message));
+        switch (check.focus) {
+        case engine::BankCardField::BankName: m_bankName->setFocus(); break;
+        case engine::BankCardField::ShortName: m_shortName->setFocus(); break;
+        case engine::BankCardField::Owner: m_holder->setFocus(); break;
+        case engine::BankCardField::None: break;
+        }
+        return false;
+    }
+    if (m_saver) {
+        try {
+            m_saver(edited);
+        } catch (const engine::Error& e) {
+            MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+            return false;
+        }
+    }
+    accept();
+    return true;
+}
+
+bool TFBankCard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Enter walks name -> number -> opener -> remark -> short name ->
+            // number, once the account name is there.
+            QLineEdit* next = nullptr;
+            if (watched == m_bankName) next = m_card;
+            else if (watched == m_card) next = m_opener;
+            else if (watched == m_opener) next = m_remark;
+            else if (watched == m_remark) next = m_shortName;
+            else if (watched == m_shortName) next = m_card;
+            if (next && !m_bankName->text().trimmed().isEmpty()) next->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace ui

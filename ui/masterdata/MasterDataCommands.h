@@ -1,0 +1,14 @@
+// The commands of the master-data windows: the two category trees, the people
+// list and the accounts window in its two modes.
+#pragma once
+#include <QString>
+
+namespace ui {
+
+// The window name of each command ("Ftype_tree_1", "Fpersonnel", "FBankDoc_2", ...)
+// for the caption and hint it is run with; empty for other captions.
+QString MasterDataWindowName(const QString& caption, const QString& hint);
+
+void RegisterMasterDataCommands();
+
+} // namespace ui

@@ -1,0 +1,406 @@
+#include "ui/masterdata/Type_Tree.h"
+
+#include "engine/Error.h"
+#include "ui/kit/MessageService.h"
+#include "ui/masterdata/FormKit.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QSet>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+constexpr int NodeRole = Qt::UserRole + 1;
+
+QIcon nodeIcon(int image)
+{
+    QStyle* style = QApplication::style();
+    switch (image) {
+    case 0: return style->standardIcon(QStyle::SP_DirIcon);
+    case 2: return style->standardIcon(QStyle::SP_FileLinkIcon);
+    default: return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+} // namespace
+
+// ----------------------------------------------------------------- TypeTreeView
+
+TypeTreeView::TypeTreeView(TFtype_tree* form) : QTreeWidget(form), m_form(form)
+{
+    setObjectName(QStringLiteral("TreeView1"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    // A drop lands on a category (or on empty space), never between two.
+    setDragDropOverwriteMode(true);
+    setDefaultDropAction(Qt::MoveAction);
+    setDropIndicatorShown(true);
+    setToolTip(QStringLiteral("按Ctrl+上下左右、或鼠标拖拽都可移动分类顺序"));
+}
+
+engine::CategoryNode* TypeTreeView::nodeOf(const QTreeWidgetItem* item)
+{
+    return item ? reinterpret_cast<engine::CategoryNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
+}
+
+bool TypeTreeView::acceptsDropOn(const engine::CategoryNode* target) const
+{
+    if (!m_dragged) return false;
+    if (!target) return true;
+    return engine::CanDropNodeOn(m_dragged, target) && !engine::CategoryTree::isDescendantOf(target, m_dragged);
+}
+
+void TypeTreeView::finishEditing()
+{
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget* editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+engine::CategoryNode* TypeTreeView::targetAt(const QPoint& pos) const
+{
+    QTreeWidgetItem* item = itemAt(pos);
+    if (!item || !visualItemRect(item).contains(pos)) return nullptr;
+    return nodeOf(item);
+}
+
+void TypeTreeView::startDrag(Qt::DropActions)
+{
+    QTreeWidgetItem* item = currentItem();
+    if (!item) return;
+    m_dragged = nodeOf(item);
+    auto* drag = new QDrag(this);
+    drag->setMimeData(model()->mimeData({currentIndex()}));
+    drag->setPixmap(item->icon(0).pixmap(16, 16));
+    // The window moves the node in its model when the drop arrives; the view
+    // itself never removes the dragged item.
+    drag->exec(Qt::MoveAction);
+    m_dragged = nullptr;
+}
+
+void TypeTreeView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Only a drag this view started (m_dragged is set by startDrag) can end here.
+    if (!m_dragged) {
+        event->ignore();
+        return;
+    }
+    QTreeWidget::dragEnterEvent(event);
+}
+
+void TypeTreeView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!acceptsDropOn(targetAt(event->position().toPoint()))) {
+        setDropIndicatorShown(false);
+        viewport()->update();
+        event->ignore();
+        return;
+    }
+    setDropIndicatorShown(true);
+    QTreeWidget::dragMoveEvent(event);
+    // Empty space is a valid target too: the node becomes the last top-level one.
+    if (!event->isAccepted()) event->acceptProposedAction();
+}
+
+void TypeTreeView::dropEvent(QDropEvent* event)
+{
+    stopAutoScroll();
+    setState(QAbstractItemView::NoState);
+    engine::CategoryNode* dragged = m_dragged;
+    engine::CategoryNode* target = targetAt(event->position().toPoint());
+    if (!acceptsDropOn(target)) {
+        event->ignore();
+        viewport()->update();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    m_form->dropNode(dragged, target);
+    viewport()->update();
+}
+
+void TypeTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (modifiers == Qt::ControlModifier && state() != QAbstractItemView::EditingState) {
+        switch (event->key()) {
+        case Qt::Key_Up: m_form->moveUp(); return;
+        case Qt::Key_Down: m_form->moveDown(); return;
+        case Qt::Key_Left: m_form->moveOut(); return;
+        case Qt::Key_Right: m_form->moveIn(); return;
+        default: break;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+// ----------------------------------------------------------------- TFtype_tree
+
+TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+{
+    setWindowTitle(Utf8(engine::CategoryMaintenanceCaption(kind)));
+    setFont(ProgramFont());
+
+    m_toolBar = masterdata::NewFormToolBar(this);
+    QVector<QIcon> icons;
+    LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_DEL,BMP_MODIF,BMP_NEW,BMP_NEW,BMP_STOCK,BMP_ELSE,"
+                                                 "BMP_UP,BMP_DOWN,BMP_LEFT,BMP_RIGHT,BMP_EXIT"));
+    icons.resize(12);
+    // Pictures 5 and 6 belong to the stock-linking commands, which this edition
+    // does not offer.
+    struct Button { const char* caption; int image; const char* name; };
+    const Button buttons[] = {
+        {"保存(&S)", 0, "TBSave"},      {"删除(&D)", 1, "TBDelete"}, {"重命名(&R)", 2, "TBRename"},
+        {"新增(&N)", 3, "TBNew"},       {"新增下级(&L)", 4, "TBNewChild"}, {"上移(&U)", 7, "TBUp"},
+        {"下移(&W)", 8, "TBDown"},      {"移出(&O)", 9, "TBOut"},    {"移入(&I)", 10, "TBIn"},
+        {"关闭(&C)", 11, "TBClose"},
+    };
+    for (const auto& b : buttons) {
+        if (QString::fromLatin1(b.name) == QStringLiteral("TBClose")) m_toolBar->addSeparator();
+        masterdata::AddFormAction(m_toolBar, this, QString::fromUtf8(b.caption), icons[b.image],
+                                  QString::fromLatin1(b.name));
+    }
+
+    m_view = new TypeTreeView(this);
+    m_view->setFont(ProgramFont());
+    m_view->setIconSize(QSize(16, 16));
+    m_view->setIndentation(22);
+
+    auto* hint = new QLabel(m_view->toolTip(), this);
+    hint->setObjectName(QStringLiteral("LHint"));
+    hint->setContentsMargins(6, 3, 6, 3);
+    hint->setStyleSheet(QStringLiteral("color: #555555;"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(hint);
+
+    connect(action(QStringLiteral("TBSave")), &QAction::triggered, this, &TFtype_tree::save);
+    connect(action(QStringLiteral("TBDelete")), &QAction::triggered, this, &TFtype_tree::deleteCurrent);
+    connect(action(QStringLiteral("TBRename")), &QAction::triggered, this, &TFtype_tree::renameCurrent);
+    connect(action(QStringLiteral("TBNew")), &QAction::triggered, this, [this] { addNode(false); });
+    connect(action(QStringLiteral("TBNewChild")), &QAction::triggered, this, [this] { addNode(true); });
+    connect(action(QStringLiteral("TBUp")), &QAction::triggered, this, &TFtype_tree::moveUp);
+    connect(action(QStringLiteral("TBDown")), &QAction::triggered, this, &TFtype_tree::moveDown);
+    connect(action(QStringLiteral("TBOut")), &QAction::triggered, this, &TFtype_tree::moveOut);
+    connect(action(QStringLiteral("TBIn")), &QAction::triggered, this, &TFtype_tree::moveIn);
+    connect(action(QStringLiteral("TBClose")), &QAction::triggered, this, [this] { masterdata::CloseForm(this); });
+    connect(m_view, &QTreeWidget::itemChanged, this, &TFtype_tree::onItemChanged);
+
+    load();
+    setFocusProxy(m_view);
+}
+
+QAction* TFtype_tree::action(const QString& name) const
+{
+    return findChild<QAction*>(name);
+}
+
+engine::CategoryNode* TFtype_tree::findNode(const QString& caption) const
+{
+    for (engine::CategoryNode* node : m_tree.nodesInOrder())
+        if (Utf8(node->text) == caption) return node;
+    return nullptr;
+}
+
+void TFtype_tree::load()
+{
+    try {
+        engine::LoadCategoryTree(m_tree, Sysvalue().connection(), m_kind);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+    }
+    rebuildView(nullptr);
+    m_view->expandAll();
+    if (m_view->topLevelItemCount() > 0) m_view->setCurrentItem(m_view->topLevelItem(0));
+}
+
+QTreeWidgetItem* TFtype_tree::addItem(engine::CategoryNode* node, QTreeWidgetItem* parentItem)
+{
+    auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
+    item->setText(0, Utf8(node->text));
+    item->setIcon(0, nodeIcon(node->image()));
+    // The address as a number: item data must survive the drag's serialisation.
+    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+                   | Qt::ItemIsDropEnabled);
+    m_items.insert(node, item);
+    for (const auto& child : node->children) addItem(child.get(), item);
+    return item;
+}
+
+void TFtype_tree::rebuildView(engine::CategoryNode* select)
+{
+    // Categories the user folded stay folded across the redraw.
+    QSet<const engine::CategoryNode*> collapsed;
+    for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+        if (it.value()->childCount() > 0 && !it.value()->isExpanded()) collapsed.insert(it.key());
+
+    m_rebuilding = true;
+    {
+        const QSignalBlocker block(m_view);
+        m_view->clear();
+        m_items.clear();
+        for (const auto& root : m_tree.roots()) addItem(root.get(), nullptr);
+        for (auto it = m_items.cbegin(); it != m_items.cend(); ++it)
+            if (it.value()->childCount() > 0) it.value()->setExpanded(!collapsed.contains(it.key()));
+    }
+    m_rebuilding = false;
+
+    if (select) {
+        if (QTreeWidgetItem* item = m_items.value(select)) {
+            for (QTreeWidgetItem* p = item->parent(); p; p = p->parent()) p->setExpanded(true);
+            m_view->setCurrentItem(item);
+            m_view->scrollToItem(item);
+        }
+    }
+}
+
+void TFtype_tree::onItemChanged(QTreeWidgetItem* item, int)
+{
+    if (m_rebuilding) return;
+    engine::CategoryNode* node = TypeTreeView::nodeOf(item);
+    if (!node) return;
+    const QString typed = item->text(0);
+    if (typed == Utf8(node->text)) return;
+    try {
+        engine::RenameCategoryNode(m_tree, node, Std(typed));
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+    }
+    const QSignalBlocker block(m_view);
+    item->setText(0, Utf8(node->text));
+}
+
+void TFtype_tree::save()
+{
+    m_view->finishEditing();
+    engine::CategoryNode* current = m_view->currentNode();
+    try {
+        engine::SaveCategoryTree(Sysvalue().connection(), m_tree, m_kind);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+        return;
+    }
+    rebuildView(current);
+    MessageService::information(this, QStringLiteral("记录保存成功！"));
+}
+
+void TFtype_tree::deleteCurrent()
+{
+    m_view->finishEditing();
+    engine::CategoryNode* node = m_view->currentNode();
+    if (!node) return;
+    auto& db = Sysvalue().connection();
+    try {
+        const engine::CategoryDeleteCheck check = engine::CheckDeleteCategory(db, node);
+        if (check.verdict != engine::CategoryDeleteVerdict::AskFirst) {
+            MessageService::information(this, Utf8(check.message));
+            return;
+        }
+        if (!MessageService::confirm(this, Utf8(check.message))) return;
+        // The neighbour that takes the selection: the next sibling, else the
+        // previous one, else the parent.
+        engine::CategoryNode* next = m_tree.nextSibling(node);
+        if (!next) next = m_tree.previousSibling(node);
+        if (!next) next = node->parent;
+        engine::DeleteCategoryNode(m_tree, db, node);
+        rebuildView(next);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+    }
+}
+
+void TFtype_tree::renameCurrent()
+{
+    QTreeWidgetItem* item = m_view->currentItem();
+    if (!item) return;
+    m_view->setFocus();
+    m_view->editItem(item, 0);
+}
+
+void TFtype_tree::addNode(bool asChild)
+{
+    m_view->finishEditing();
+    engine::CategoryNode* added = nullptr;
+    try {
+        added = engine::AddCategoryNode(m_tree, Sysvalue().connection(), m_view->currentNode(), asChild);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+        return;
+    }
+    rebuildView(added);
+    // The new category "新项目" is named at once, in place.
+    if (QTreeWidgetItem* item = m_items.value(added)) {
+        m_view->setFocus();
+        m_view->editItem(item, 0);
+    }
+}
+
+void TFtype_tree::runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*))
+{
+    m_view->finishEditing();
+    engine::CategoryNode* node = m_view->currentNode();
+    if (!node) return;
+    try {
+        if (move(m_tree, node)) rebuildView(node);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+    }
+}
+
+void TFtype_tree::moveUp() { runMove(&engine::MoveNodeUp); }
+void TFtype_tree::moveDown() { runMove(&engine::MoveNodeDown); }
+void TFtype_tree::moveOut() { runMove(&engine::MoveNodeOut); }
+void TFtype_tree::moveIn() { runMove(&engine::MoveNodeIn); }
+
+bool TFtype_tree::dropNode(engine::CategoryNode* node, engine::CategoryNode* target)
+{
+    if (!node) return false;
+    bool moved = false;
+    try {
+        moved = engine::MoveNodeUnder(m_tree, node, target);
+    } catch (const engine::Error& e) {
+        MessageService::information(this, Utf8(e.what()));
+        return false;
+    }
+    if (moved) rebuildView(node);
+    return moved;
+}
+
+void TFtype_tree::closeEvent(QCloseEvent* event)
+{
+    m_view->finishEditing();
+    if (m_tree.modified()
+        && !MessageService::confirm(this, QStringLiteral("当前修改内容还没有保存，是否确定退出？"))) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace ui
