@@ -151,7 +151,7 @@ void shot(QWidget* w, const QString& name)
     const QString folder = qEnvironmentVariable("QUORVANTA_SHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
-    w->adjustSize();
+    w->resize(w->size().expandedTo(w->sizeHint()));
     w->show();
     QTest::qWait(60);
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
@@ -246,6 +246,7 @@ private slots:
         QCOMPARE(captionsUnder(again, QStringLiteral("食品酒水")),
                  (QStringList{"早点", "晚餐", "午餐", "买菜", "水果零食", "烟酒茶饮", "夜宵"}));
         // The id stays with the renamed category, so ledger lines keep it.
+        QVERIFY(again.findNode(QStringLiteral("早点")));
         QCOMPARE(again.findNode(QStringLiteral("早点"))->rec.NodeId, breakfastId);
         QCOMPARE(scalarText(db, "select TreeNodeCode from TreeStruMx where TreeNodeCaption=:v", "夜宵"),
                  std::string("0006"));
@@ -379,6 +380,7 @@ private slots:
         // The deletion reaches the table only with the save.
         QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 1);
         // The selection moved on to the neighbour.
+        QVERIFY(w.treeView()->currentNode());
         QCOMPARE(ui::Utf8(w.treeView()->currentNode()->text), QStringLiteral("水果零食"));
         w.save();
         QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 0);

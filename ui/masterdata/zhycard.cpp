@@ -26,7 +26,7 @@ QLineEdit* newEdit(const char* objectName, const std::string& text)
     auto* e = new QLineEdit;
     e->setObjectName(QString::fromLatin1(objectName));
     e->setText(Utf8(text));
-    e->setMinimumWidth(220);
+    e->setMinimumWidth(250);
     return e;
 }
 
