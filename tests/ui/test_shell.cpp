@@ -399,6 +399,23 @@ private slots:
         delete restore;
     }
 
+    void pictureResources()
+    {
+        TestHome home;
+        ScriptedAnswerer answers;
+        QVector<QIcon> icons;
+        QVERIFY(ui::LoadImageListResources(icons, QStringLiteral("bmp_save,BMP_DEL,,BMP_EXIT")));
+        QCOMPARE(icons.size(), 3);
+        QVERIFY(ui::LoadImageListResources(icons, QStringLiteral("BMP_PRINT"), /*append*/ true));
+        QCOMPARE(icons.size(), 4);
+        QVERIFY(!ui::LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_NOSUCH")));
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("装入图片资源失败！")));
+        QLabel label;
+        for (const char* name : {"WAITFOR", "backgroud", "ABOUT"})
+            QVERIFY2(ui::LoadJpegResource(&label, QString::fromUtf8(name)), name);
+        QVERIFY(!ui::LoadJpegResource(&label, QStringLiteral("nothing")));
+    }
+
     void secondStartRaisesTheFirstAndEndsSilently()
     {
         QTemporaryDir home;
