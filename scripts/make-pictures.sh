@@ -56,3 +56,8 @@ colours=('#1565c0' '#0277bd' '#6a1b9a' '#2e7d32' '#c62828' '#ef6c00' '#00838f' '
 for i in "${!glyphs[@]}"; do
   tile "$(printf 'MENU_%02d' "$i")" "${colours[$i]}" "${glyphs[$i]}"
 done
+
+# The program's icon.
+convert -size 64x64 xc:none -fill '#1f5f8b' -draw "roundrectangle 2,2 61,61 14,14" \
+  -fill '#8fc1e3' -draw "roundrectangle 2,40 61,61 14,14" -draw "rectangle 2,40 61,50" \
+  -font "$FONT" -fill white -pointsize 34 -gravity center -annotate +0-4 '账' APPICON.png

@@ -28,6 +28,7 @@ void InitResources()
     if (done) return;
     done = true;
     initProgramResources();
+    if (qApp) QApplication::setWindowIcon(QIcon(QStringLiteral(":/pictures/APPICON.png")));
 }
 
 namespace {
