@@ -2,6 +2,7 @@
 // main window is built.
 #include "ui/shell/CommandRegistry.h"
 
+#include "ui/ledger/TransferCommands.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/shell/MainForm.h"
@@ -19,6 +20,7 @@ void RegisterAllCommands()
     });
     RegisterBackupCommands();
     RegisterMasterDataCommands();
+    RegisterTransferCommands();
 }
 
 } // namespace ui

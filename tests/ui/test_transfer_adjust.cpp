@@ -1,0 +1,729 @@
+// Window tests of the bank transfer sheet (entering, checks, loading a day and
+// changing it, the modal sheet for one stored pair) and of the balance
+// adjustment voucher.
+//
+// With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
+// also saved as pictures there.
+#include "ui/support/TestHome.h"
+
+#include "engine/ledger/BalanceChecker.h"
+#include "engine/ledger/BankCount.h"
+#include "engine/ledger/LedgerText.h"
+#include "engine/masterdata/BankAccounts.h"
+#include "engine/shell/PasswordScrambler.h"
+#include "ui/kit/DataGrid.h"
+#include "ui/kit/GridEditors.h"
+#include "ui/kit/GridModel.h"
+#include "ui/kit/MessageService.h"
+#include "ui/ledger/BankCount.h"
+#include "ui/ledger/adjustDate.h"
+#include "ui/shell/CommandRegistry.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using testsupport::TestHome;
+using ui::MessageAnswer;
+using ui::ScriptedAnswerer;
+using ui::TFBankCount;
+using engine::Money;
+
+namespace {
+
+const std::string kAdmin = "HRH00000001";
+const std::string kCash = "BAK00000001";
+const std::string kCard = "BAK00000002";
+
+Money yuan(std::int64_t n) { return Money::fromYuan(n); }
+
+// An account whose opening balance comes from an adjustment line, so that the
+// stored balance is what the ledger implies.
+void addAccount(engine::Database& db, const char* id, const char* shortName, std::int64_t balance)
+{
+    engine::Statement q(db, "insert into BankType(BankId, BankName, ShortName, BankCard, BankUser, RMoney, Borrow,"
+                            " Loan, Owner, Iskzf, Remark, beactive)"
+                            " values(:id, :name, :name, ' ', ' ', 0, 0, 0, '%', -1, ' ', 1)");
+    q.bind(":id", id).bind(":name", shortName).exec();
+    engine::TuserLog admin;
+    admin.UserId = kAdmin;
+    admin.IsAdmin = true;
+    engine::PostBalanceAdjustment(db, {id, yuan(balance), "2000-01-01"}, admin);
+}
+
+void addPerson(engine::Database& db, const char* id, const char* code, const char* name)
+{
+    engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, Relation, Birthday, admin,"
+                            " sexid, pasask, pasans, query) values(:id, :code, :name, :pw, ' ', ' ', 0, '男 ',"
+                            " ' ', ' ', 0)");
+    q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw")).exec();
+}
+
+Money balance(engine::Database& db, const std::string& bankId)
+{
+    engine::Statement q(db, "select RMoney from BankType where BankId=:id");
+    q.bind(":id", bankId);
+    return q.step() ? q.money(0) : Money::fromUnits(-1);
+}
+
+std::int64_t count(engine::Database& db, const std::string& sql)
+{
+    engine::Statement q(db, sql);
+    return q.step() ? q.int64(0) : -1;
+}
+
+QStringList transferNumbers(engine::Database& db)
+{
+    QStringList out;
+    engine::Statement q(db, "select recordid from consume_record where recordid like 'BCK%' order by recordid");
+    while (q.step()) out << QString::fromStdString(q.text(0));
+    return out;
+}
+
+void expectBalancesAgree(engine::Database& db)
+{
+    const auto report = engine::CheckBalances(db);
+    QStringList problems;
+    for (const auto& d : report.differences) problems << QString::fromStdString(engine::DescribeDifference(d));
+    QVERIFY2(report.ok(), qPrintable(problems.join(QLatin1Char('\n'))));
+}
+
+struct Move {
+    std::string from;
+    std::string to;
+    std::int64_t yuan;
+};
+
+// Posts transfers through the engine, as an earlier session would have.
+void postTransfers(engine::Database& db, const engine::TuserLog& user, const std::string& date,
+                   const std::vector<Move>& lines)
+{
+    engine::TransferSheet sheet;
+    for (const Move& move : lines) {
+        engine::TransferLine t;
+        t.frombankid = move.from;
+        t.tobankid = move.to;
+        t.Rmoney = Money::fromYuan(move.yuan);
+        t.Rdate = date;
+        t.Customer = user.UserId;
+        sheet.lines.push_back(t);
+    }
+    engine::PostTransferSheet(db, sheet, user);
+}
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+// Typing: key presses for plain ASCII, a committed input-method text otherwise.
+void typeText(QLineEdit* line, const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
+    if (ascii) QTest::keyClicks(line, text);
+    else line->insert(text);
+}
+
+QLineEdit* editorLine(QWidget* editor)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
+    if (auto* drop = qobject_cast<ui::DropDownEdit*>(editor)) return drop->lineEdit();
+    return qobject_cast<QLineEdit*>(editor);
+}
+
+// Opens the cell's editor, types text over its content and presses Enter.
+void typeInto(TFBankCount& w, int row, int column, const QString& text)
+{
+    ui::DataGrid* grid = w.grid();
+    const QModelIndex index = w.model()->index(row, column);
+    grid->setCurrentIndex(index);
+    grid->edit(index);
+    QWidget* editor = grid->activeEditor();
+    QVERIFY(editor);
+    QLineEdit* line = editorLine(editor);
+    QVERIFY(line);
+    line->selectAll();
+    line->del();
+    if (!text.isEmpty()) typeText(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_VERIFY(grid->activeEditor() == nullptr);
+}
+
+// A shown, active sheet made by the menu command.
+TFBankCount* openSheetByCommand()
+{
+    ui::RunCommand(ui::Str(16), QString());
+    auto* w = qobject_cast<TFBankCount*>(ui::FindOpenForm(QStringLiteral("FBankCount")));
+    if (!w) return nullptr;
+    w->resize(1100, 520);
+    if (!QTest::qWaitForWindowExposed(w)) return nullptr;
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w)) return nullptr;
+    return w;
+}
+
+// Enters one complete transfer line through the grid's editors.
+void enterLine(TFBankCount& w, int row, const QString& from, const QString& to, const QString& amount)
+{
+    typeInto(w, row, TFBankCount::ColFromBank, from);
+    typeInto(w, row, TFBankCount::ColToBank, to);
+    typeInto(w, row, TFBankCount::ColRmoney, amount);
+}
+
+// Runs act on the modal dialog of type T once it is open; the dialog is
+// closed afterwards whatever act did, so a test never hangs on it.
+template <typename T>
+void whenModal(std::function<void(T*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+        if (dialog->isVisible()) dialog->reject();
+    });
+    timer->start();
+}
+
+void shot(QWidget* w, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("QUORVANTA_SHOTS");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(folder);
+    w->show();
+    QTest::qWait(80);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+} // namespace
+
+class TestTransferAdjust : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        ui::InitResources();
+        ui::RegisterAllCommands();
+        QApplication::setFont(ui::ProgramFont());
+    }
+
+    void cleanup()
+    {
+        // Each test opens its own sheet over its own data folder.
+        QList<QPointer<QWidget>> sheets;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TFBankCount*>(w)) sheets << w;
+        for (const auto& w : sheets) delete w.data();
+    }
+
+    // ------------------------------------------------------------ the sheet
+
+    void commandOpensOneSheetWithItsControls()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("银行存取"));
+        QVERIFY(answers.messages().empty());   // two accounts: no warning
+
+        // The menu brings the open sheet forward instead of making a second.
+        ui::RunCommand(ui::Str(16), QString());
+        int sheets = 0;
+        for (QWidget* t : QApplication::topLevelWidgets()) sheets += qobject_cast<TFBankCount*>(t) ? 1 : 0;
+        QCOMPARE(sheets, 1);
+
+        QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LTitle"))->text(), QStringLiteral("银行转账单"));
+        QCOMPARE(w->personBox()->currentText(), QStringLiteral("系统管理员"));
+        QCOMPARE(w->dateEdit()->date(), QDate::currentDate());
+        const QStringList buttons = {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton6"),
+                                     QStringLiteral("ToolButton4"), QStringLiteral("ToolButton8"),
+                                     QStringLiteral("ToolButton5"), QStringLiteral("ToolButton3")};
+        const QStringList captions = {QStringLiteral("保存(&S)"), QStringLiteral("修改(&U)"),
+                                      QStringLiteral("删除行(&D)"), QStringLiteral("新增行(&N)"),
+                                      QStringLiteral("计算器(&Q)"), QStringLiteral("关闭(&C)")};
+        for (int i = 0; i < buttons.size(); ++i) {
+            QAction* a = w->action(buttons[i]);
+            QVERIFY2(a, qPrintable(buttons[i]));
+            QCOMPARE(a->text(), captions[i]);
+            QVERIFY(!a->icon().isNull());
+        }
+
+        ui::DataGrid* grid = w->grid();
+        QStringList titles;
+        for (int c : grid->visibleColumns()) titles << w->model()->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{QStringLiteral("转出帐户"), QStringLiteral("转入帐户"), QStringLiteral("存取金额"),
+                                      QStringLiteral("存取日期"), QStringLiteral("存取人"), QStringLiteral("备  注")}));
+        QCOMPARE(grid->pickList(TFBankCount::ColFromBank), (QStringList{QStringLiteral("工资卡"), QStringLiteral("现金")}));
+        QCOMPARE(grid->footerText(TFBankCount::ColFromBank), QStringLiteral("合计:"));
+    }
+
+    void enterAndSaveATransfer()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        ui::GridModel* m = w->model();
+
+        // Choosing the source account fills the line's defaults and moves on.
+        w->dateEdit()->setDate(QDate::currentDate().addDays(-1));
+        const QModelIndex from = m->index(0, TFBankCount::ColFromBank);
+        w->grid()->setCurrentIndex(from);
+        QVERIFY(m->setData(from, QStringLiteral("现金")));
+        QCOMPARE(m->text(0, TFBankCount::ColFromBankId), QString::fromStdString(kCash));
+        QCOMPARE(m->text(0, TFBankCount::ColCustomer), QStringLiteral("系统管理员"));
+        QCOMPARE(m->text(0, TFBankCount::ColCustomerId), QString::fromStdString(kAdmin));
+        QCOMPARE(m->date(0, TFBankCount::ColRdate), QDate::currentDate().addDays(-1));
+        QTRY_COMPARE(w->grid()->currentIndex().column(), int(TFBankCount::ColToBank));
+
+        typeInto(*w, 0, TFBankCount::ColToBank, QStringLiteral("工资卡"));
+        QCOMPARE(m->text(0, TFBankCount::ColToBankId), QString::fromStdString(kCard));
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("100"));
+        typeInto(*w, 0, TFBankCount::ColRemark, QStringLiteral("存入工资卡"));
+        // Enter after the last cell asks for a new line; a second line.
+        QTRY_COMPARE(m->rowCount(), 2);
+        enterLine(*w, 1, QStringLiteral("工资卡"), QStringLiteral("现金"), QStringLiteral("30.5"));
+        QCOMPARE(w->grid()->footerText(TFBankCount::ColRmoney), QStringLiteral("130.50"));
+        QVERIFY(answers.messages().empty());
+
+        QVERIFY(w->saveSheet());
+        QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
+        QCOMPARE(balance(db, kCash), yuan(-100) + Money::fromUnits(305000));
+        QCOMPARE(balance(db, kCard), yuan(1100) - Money::fromUnits(305000));
+        QCOMPARE(transferNumbers(db), (QStringList{QStringLiteral("BCK00000001"), QStringLiteral("BCK00000002"),
+                                                   QStringLiteral("BCK00000003"), QStringLiteral("BCK00000004")}));
+        engine::Statement q(db, "select remark, Rdate, Customer from consume_record where recordid='BCK00000002'");
+        QVERIFY(q.step());
+        QCOMPARE(QString::fromStdString(q.text(0)), QStringLiteral("存入工资卡 "));
+        QCOMPARE(QString::fromStdString(q.text(1)), QDate::currentDate().addDays(-1).toString(Qt::ISODate));
+        QCOMPARE(q.text(2), kAdmin);
+        expectBalancesAgree(db);
+
+        // A new sheet again: one blank line, today.
+        QVERIFY(!w->isModifying());
+        QCOMPARE(m->rowCount(), 1);
+        QVERIFY(m->isRowEmpty(0));
+        QCOMPARE(w->dateEdit()->date(), QDate::currentDate());
+    }
+
+    void linesAndSavesAreChecked_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("column");
+        QTest::newRow("no amount") << "现金" << "工资卡" << "" << "请填写金额！" << int(TFBankCount::ColRmoney);
+        QTest::newRow("amount 0") << "现金" << "工资卡" << "0" << "请填写金额！" << int(TFBankCount::ColRmoney);
+        QTest::newRow("no source") << "" << "工资卡" << "20" << "请填写转出帐户！" << int(TFBankCount::ColFromBank);
+        QTest::newRow("no target") << "现金" << "" << "20" << "请填写转入帐户！" << int(TFBankCount::ColToBank);
+    }
+
+    void linesAndSavesAreChecked()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, amount);
+        QFETCH(QString, message);
+        QFETCH(int, column);
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        if (!to.isEmpty()) typeInto(*w, 0, TFBankCount::ColToBank, to);
+        if (!from.isEmpty()) typeInto(*w, 0, TFBankCount::ColFromBank, from);
+        if (!amount.isEmpty()) typeInto(*w, 0, TFBankCount::ColRmoney, amount);
+        QVERIFY(answers.messages().empty());
+
+        // Saving stores the line first: the check stops it and points at the column.
+        QVERIFY(!w->saveSheet());
+        QCOMPARE(answers.lastText(), message);
+        QTRY_COMPARE(w->grid()->currentIndex().column(), column);
+        QCOMPARE(w->grid()->currentIndex().row(), 0);
+        // Leaving the line is refused the same way.
+        answers.clear();
+        QTest::keyClick(w->grid()->viewport(), Qt::Key_Down);
+        QCOMPARE(answers.lastText(), message);
+        QCOMPARE(w->grid()->currentIndex().row(), 0);
+        QCOMPARE(w->model()->rowCount(), 1);
+        QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 0);
+        QCOMPARE(balance(db, kCard), yuan(1000));
+    }
+
+    void typedValuesAreRefused()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        ui::GridModel* m = w->model();
+
+        // An account name that is not in the list: refused without a message.
+        typeInto(*w, 0, TFBankCount::ColFromBank, QStringLiteral("不存在的卡"));
+        QCOMPARE(m->text(0, TFBankCount::ColFromBank), QString());
+        QCOMPARE(m->text(0, TFBankCount::ColFromBankId), QString());
+        QVERIFY(answers.messages().empty());
+        // So is a person who is not in the box.
+        typeInto(*w, 0, TFBankCount::ColFromBank, QStringLiteral("现金"));
+        typeInto(*w, 0, TFBankCount::ColCustomer, QStringLiteral("路人甲"));
+        QCOMPARE(m->text(0, TFBankCount::ColCustomer), QStringLiteral("系统管理员"));
+        QVERIFY(answers.messages().empty());
+        // An amount that is no number: the message, the old value kept.
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12"));
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12a"));
+        QTRY_COMPARE(answers.lastText(), QStringLiteral("\"12a\"不是合法的数值！"));
+        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
+    }
+
+    void sheetLevelRefusals()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        {
+            // Only the cash account: the warning, and the sheet stays usable.
+            ScriptedAnswerer answers;
+            TFBankCount* w = openSheetByCommand();
+            QVERIFY(w);
+            QCOMPARE(answers.texts(), QStringList{QStringLiteral("当前还没有银行账户信息，请先添加银行帐户！")});
+            QCOMPARE(w->accountNames(), QStringList{QStringLiteral("现金")});
+            // An empty new sheet has nothing to save.
+            answers.clear();
+            QVERIFY(!w->saveSheet());
+            QCOMPARE(answers.lastText(), QStringLiteral("没有可以保存的记录！"));
+            // A transfer from an account to itself is accepted; it moves nothing.
+            enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("现金"), QStringLiteral("50"));
+            QVERIFY(w->saveSheet());
+            QCOMPARE(balance(db, kCash), Money());
+            QCOMPARE(transferNumbers(db).size(), 2);
+            expectBalancesAgree(db);
+            delete w;
+        }
+        // A user without advanced rights cannot change a day of an earlier month.
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        addPerson(db, "HRH00000002", "0002", "小明");
+        home.loginAs("HRH00000002");
+        const QDate lastMonth = QDate::currentDate().addMonths(-1);
+        postTransfers(db, home.session().CurrentUser, lastMonth.toString(Qt::ISODate).toStdString(),
+                      {{kCash, kCard, 10}});
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        QCOMPARE(w->personBox()->count(), 1);   // only the user's own name
+        w->dateEdit()->setDate(lastMonth);
+        QVERIFY(w->loadForModification());
+        QVERIFY(!w->saveSheet());
+        QCOMPARE(answers.lastText(), QStringLiteral("此笔记录已跨月，不能再修改！请用高级用户登陆修改。"));
+        QCOMPARE(balance(db, kCard), yuan(1010));
+    }
+
+    void newLineAndDeleteLine()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        ui::GridModel* m = w->model();
+        enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("工资卡"), QStringLiteral("5"));
+        w->grid()->setCurrentIndex(m->index(0, TFBankCount::ColRmoney));
+        // 新增行 on the last line appends one and keeps the column.
+        w->action(QStringLiteral("ToolButton8"))->trigger();
+        QTRY_COMPARE(m->rowCount(), 2);
+        QCOMPARE(w->grid()->currentIndex().row(), 1);
+        // Going back up drops the blank line at once, without a question.
+        QTest::keyClick(w->grid()->viewport(), Qt::Key_Up);
+        QTRY_COMPARE(m->rowCount(), 1);
+        QVERIFY(answers.messages().empty());
+
+        // 删除行 asks; Cancel keeps the line, OK removes it.
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w->action(QStringLiteral("ToolButton4"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("确定删除当前记录？"));
+        QCOMPARE(m->rowCount(), 1);
+        answers.queueAnswer(MessageAnswer::Ok);
+        w->action(QStringLiteral("ToolButton4"))->trigger();
+        QCOMPARE(m->rowCount(), 0);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void loadADayAndChangeIt()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        const std::string day = today().toStdString();
+        postTransfers(db, home.session().CurrentUser, day, {{kCash, kCard, 100}, {kCard, kCash, 30}});
+        postTransfers(db, home.session().CurrentUser, "2001-01-02", {{kCard, kCash, 7}});
+        QCOMPARE(balance(db, kCard), yuan(1000 + 100 - 30 - 7));
+
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        ui::GridModel* m = w->model();
+
+        // A day without transfers: the message with a question mark, still a new sheet.
+        w->dateEdit()->setDate(QDate(2001, 1, 3));
+        QVERIFY(!w->loadForModification());
+        QCOMPARE(answers.lastText(), QStringLiteral("2001-01-03 您没有录入任何转帐记录。"));
+        QCOMPARE(answers.messages().back().icon, ui::MessageIcon::Question);
+        QVERIFY(!w->isModifying());
+
+        // Today: one line per transfer, read from the incoming lines.
+        w->dateEdit()->setDate(QDate::currentDate());
+        QVERIFY(w->loadForModification());
+        QVERIFY(w->isModifying());
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->text(0, TFBankCount::ColFromBank), QStringLiteral("现金"));
+        QCOMPARE(m->text(0, TFBankCount::ColToBank), QStringLiteral("工资卡"));
+        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(100));
+        QCOMPARE(m->text(1, TFBankCount::ColFromBank), QStringLiteral("工资卡"));
+        QCOMPARE(w->grid()->footerText(TFBankCount::ColRmoney), QStringLiteral("130.00"));
+
+        // 100 becomes 60, the second transfer goes, a new one is added.
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("60"));
+        w->grid()->setCurrentIndex(m->index(1, TFBankCount::ColFromBank));
+        answers.queueAnswer(MessageAnswer::Ok);
+        w->deleteCurrentLine();
+        QCOMPARE(m->rowCount(), 1);
+        w->grid()->setCurrentIndex(m->index(0, TFBankCount::ColFromBank));
+        QTest::keyClick(w->grid()->viewport(), Qt::Key_Down);
+        QCOMPARE(m->rowCount(), 2);
+        enterLine(*w, 1, QStringLiteral("工资卡"), QStringLiteral("现金"), QStringLiteral("1"));
+        QVERIFY(w->saveSheet());
+        QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
+
+        QCOMPARE(balance(db, kCash), yuan(-60 + 1 + 7));
+        QCOMPARE(balance(db, kCard), yuan(1000 + 60 - 1 - 7));
+        // The day's pairs have new numbers; the other day's pair is untouched.
+        QCOMPARE(transferNumbers(db), (QStringList{QStringLiteral("BCK00000005"), QStringLiteral("BCK00000006"),
+                                                   QStringLiteral("BCK00000007"), QStringLiteral("BCK00000008"),
+                                                   QStringLiteral("BCK00000009"), QStringLiteral("BCK00000010")}));
+        expectBalancesAgree(db);
+
+        // Saving the loaded day unchanged moves nothing and renumbers it.
+        w->dateEdit()->setDate(QDate::currentDate());
+        QVERIFY(w->loadForModification());
+        QVERIFY(w->saveSheet());
+        QCOMPARE(balance(db, kCard), yuan(1000 + 60 - 1 - 7));
+        QCOMPARE(transferNumbers(db).last(), QStringLiteral("BCK00000014"));
+        QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 6);
+        expectBalancesAgree(db);
+    }
+
+    void modalSheetForOneStoredPair()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        const std::string day = today().toStdString();
+        postTransfers(db, home.session().CurrentUser, day, {{kCash, kCard, 100}, {kCard, kCash, 30}});
+        ScriptedAnswerer answers;
+
+        bool seen = false;
+        whenModal<QDialog>([&](QDialog* dialog) {
+            auto* sheet = dialog->findChild<TFBankCount*>();
+            QVERIFY(sheet);
+            seen = true;
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("银行存取"));
+            QVERIFY(ui::FindOpenForm(QStringLiteral("FBankCount")) == nullptr);
+            QVERIFY(!sheet->action(QStringLiteral("ToolButton6"))->isEnabled());
+            QVERIFY(sheet->isModifying());
+            QCOMPARE(sheet->recordIdFilter(), QStringLiteral("BCK00000003"));
+            // Only the pair of the outgoing line BCK00000003.
+            QCOMPARE(sheet->model()->rowCount(), 1);
+            QCOMPARE(sheet->model()->money(0, TFBankCount::ColRmoney), yuan(30));
+            sheet->model()->setValue(0, TFBankCount::ColRmoney, QVariant::fromValue(yuan(45)));
+            QVERIFY(sheet->saveSheet());
+            // 关闭 closes the window.
+            sheet->action(QStringLiteral("ToolButton3"))->trigger();
+            QVERIFY(!dialog->isVisible());
+        });
+        QCOMPARE(ui::ShowBankCountForEdit(today(), QStringLiteral("系统管理员"), QStringLiteral("BCK00000003")), 1);
+        QVERIFY(seen);
+        QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
+        // The other pair of the day kept its numbers.
+        QCOMPARE(transferNumbers(db), (QStringList{QStringLiteral("BCK00000001"), QStringLiteral("BCK00000002"),
+                                                   QStringLiteral("BCK00000005"), QStringLiteral("BCK00000006")}));
+        QCOMPARE(balance(db, kCash), yuan(-100 + 45));
+        QCOMPARE(balance(db, kCard), yuan(1000 + 100 - 45));
+        expectBalancesAgree(db);
+    }
+
+    void sheetPicture()
+    {
+        if (qEnvironmentVariableIsEmpty("QUORVANTA_SHOTS")) QSKIP("pictures only with QUORVANTA_SHOTS");
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        addAccount(db, "BAK00000003", "招商银行信用卡", 0);
+        postTransfers(db, home.session().CurrentUser, today().toStdString(),
+                      {{kCash, kCard, 500}, {kCard, "BAK00000003", 1280}, {"BAK00000003", kCash, 66}});
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        QVERIFY(w->loadForModification());
+        w->grid()->setCurrentIndex(w->model()->index(1, TFBankCount::ColToBank));
+        shot(w, QStringLiteral("transfer-sheet"));
+    }
+
+    // ------------------------------------------------------------ the voucher
+
+    void adjustmentVoucherChangesDateAndAmount_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("days");
+        QTest::addColumn<int>("balanceMove");
+        QTest::newRow("+200 to +150") << 200 << "150" << 0 << -50;
+        QTest::newRow("-80 to +20") << -80 << "20" << 0 << 100;
+        QTest::newRow("date only") << 200 << "200.00" << 3 << 0;
+    }
+
+    void adjustmentVoucherChangesDateAndAmount()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, typed);
+        QFETCH(int, days);
+        QFETCH(int, balanceMove);
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        const std::string id =
+            engine::PostBalanceAdjustment(db, {kCard, yuan(stored), "2024-03-05"}, home.session().CurrentUser);
+        const Money before = balance(db, kCard);
+        ScriptedAnswerer answers;
+
+        ui::TFadjustDate v(QStringLiteral("2024-03-05"), QString::fromStdString(id), QString::number(stored) + ".00",
+                           QStringLiteral("工资卡"), QString::fromStdString(kCard));
+        QCOMPARE(v.windowTitle(), QStringLiteral("余额调整单"));
+        QCOMPARE(v.accountLabel()->text(), QStringLiteral("帐户名称：工资卡"));
+        QVERIFY(!v.formerDate()->isEnabled());
+        QCOMPARE(v.formerDate()->date(), QDate(2024, 3, 5));
+        QCOMPARE(v.newDate()->date(), QDate(2024, 3, 5));
+        QVERIFY(v.formerAmount()->isReadOnly());
+        QCOMPARE(v.newAmount()->text(), QString::number(stored) + ".00");
+
+        v.newDate()->setDate(QDate(2024, 3, 5).addDays(days));
+        v.newAmount()->setText(typed);
+        QTest::mouseClick(v.okButton(), Qt::LeftButton);
+        QCOMPARE(v.result(), int(QDialog::Accepted));
+        QVERIFY(answers.messages().empty());
+        QCOMPARE(balance(db, kCard), before + yuan(balanceMove));
+        engine::Statement q(db, "select Rdate, Rmoney from consume_record where recordid=:id");
+        q.bind(":id", id);
+        QVERIFY(q.step());
+        QCOMPARE(QString::fromStdString(q.text(0)), QDate(2024, 3, 5).addDays(days).toString(Qt::ISODate));
+        QCOMPARE(q.money(1), *Money::parse(typed.toStdString()));
+        expectBalancesAgree(db);
+    }
+
+    void adjustmentVoucherRefusesBadInput()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        const std::string id =
+            engine::PostBalanceAdjustment(db, {kCard, yuan(200), "2024-03-05"}, home.session().CurrentUser);
+        ScriptedAnswerer answers;
+        auto unchanged = [&] {
+            QCOMPARE(balance(db, kCard), yuan(1200));
+            QCOMPARE(count(db, "select count(*) from consume_record where Rdate='2024-03-05' and Rmoney=2000000"), 1);
+        };
+
+        // An amount that is no number: the message, the voucher stays open.
+        ui::TFadjustDate v(QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
+                           QStringLiteral("工资卡"), QString::fromStdString(kCard));
+        v.show();
+        v.newAmount()->setText(QStringLiteral("1x0"));
+        QVERIFY(!v.confirmChange());
+        QCOMPARE(answers.lastText(), QStringLiteral("\"1x0\"不是合法的数值！"));
+        QVERIFY(v.isVisible());
+        unchanged();
+
+        // A line whose date is no real day: no date is shown and none is taken.
+        ui::TFadjustDate bad(QStringLiteral("2024-02-30"), QString::fromStdString(id), QStringLiteral("200.00"),
+                             QStringLiteral("工资卡"), QString::fromStdString(kCard));
+        QCOMPARE(bad.newDate()->text().trimmed(), QString());
+        bad.newAmount()->setText(QStringLiteral("150"));
+        QVERIFY(!bad.confirmChange());
+        QCOMPARE(answers.lastText(), QStringLiteral("请选择日期！"));
+        unchanged();
+
+        // A record of another account: the engine refuses, nothing changes.
+        ui::TFadjustDate other(QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
+                               QStringLiteral("现金"), QString::fromStdString(kCash));
+        other.newAmount()->setText(QStringLiteral("150"));
+        QVERIFY(!other.confirmChange());
+        QVERIFY(answers.lastText().startsWith(QStringLiteral("保存失败...\n")));
+        unchanged();
+
+        // A record that is no adjustment closes the voucher without writing.
+        ui::TFadjustDate transfer(QStringLiteral("2024-03-05"), QStringLiteral("BCK00000001"), QStringLiteral("5.00"),
+                                  QStringLiteral("工资卡"), QString::fromStdString(kCard));
+        transfer.newAmount()->setText(QStringLiteral("150"));
+        QVERIFY(!transfer.confirmChange());
+        QCOMPARE(transfer.result(), int(QDialog::Accepted));
+        unchanged();
+    }
+
+    void adjustmentVoucherIsModal()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        const std::string id =
+            engine::PostBalanceAdjustment(db, {kCard, yuan(-80), "2024-03-05"}, home.session().CurrentUser);
+        ScriptedAnswerer answers;
+        bool seen = false;
+        whenModal<ui::TFadjustDate>([&](ui::TFadjustDate* v) {
+            seen = true;
+            shot(v, QStringLiteral("adjust-voucher"));
+            v->newAmount()->setText(QStringLiteral("20"));
+            QTest::mouseClick(v->okButton(), Qt::LeftButton);
+        });
+        QCOMPARE(ui::ShowAdjustDateForEdit(QStringLiteral("2024-03-05"), QStringLiteral("系统管理员"),
+                                           QString::fromStdString(id), QStringLiteral("-80.00"),
+                                           QStringLiteral("工资卡"), QString::fromStdString(kCard)),
+                 1);
+        QVERIFY(seen);
+        QCOMPARE(balance(db, kCard), yuan(1000 - 80 + 100));
+        expectBalancesAgree(db);
+    }
+};
+
+QTEST_MAIN(TestTransferAdjust)
+#include "test_transfer_adjust.moc"
