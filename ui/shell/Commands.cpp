@@ -2,6 +2,7 @@
 // main window is built.
 #include "ui/shell/CommandRegistry.h"
 
+#include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/masterdata/MasterDataCommands.h"
@@ -20,6 +21,7 @@ void RegisterAllCommands()
     });
     RegisterBackupCommands();
     RegisterMasterDataCommands();
+    RegisterLedgerSheetCommands();
     RegisterTransferCommands();
 }
 

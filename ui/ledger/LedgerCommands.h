@@ -1,0 +1,9 @@
+// The commands of the day sheets: "收入登记" opens the income sheet
+// ("Fearning"), "支出登记" the expense sheet ("FConsume").
+#pragma once
+
+namespace ui {
+
+void RegisterLedgerSheetCommands();
+
+} // namespace ui
