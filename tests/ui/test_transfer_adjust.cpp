@@ -399,6 +399,17 @@ private slots:
         typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12a"));
         QTRY_COMPARE(answers.lastText(), QStringLiteral("\"12a\"不是合法的数值！"));
         QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
+
+        // Leaving the person box with a name it does not hold puts the focus back.
+        QComboBox* person = w->personBox();
+        person->setFocus(Qt::OtherFocusReason);
+        person->setEditText(QStringLiteral("路人甲"));
+        w->grid()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(person->hasFocus());
+        person->setEditText(QStringLiteral("系统管理员"));
+        w->grid()->setFocus(Qt::TabFocusReason);
+        QTest::qWait(30);
+        QVERIFY(w->grid()->hasFocus());
     }
 
     void sheetLevelRefusals()
@@ -594,6 +605,8 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->loadForModification());
         w->grid()->setCurrentIndex(w->model()->index(1, TFBankCount::ColToBank));
+        w->showNormal();
+        w->resize(1180, 520);
         shot(w, QStringLiteral("transfer-sheet"));
     }
 
