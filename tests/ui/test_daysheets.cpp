@@ -317,6 +317,19 @@ private slots:
         QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("系统管理员"));
         QVERIFY(answers.messages().empty());
 
+        // The person box keeps the focus until it names one of its people.
+        m_form->activateWindow();
+        m_form->personBox()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(m_form->personBox()->hasFocus());
+        m_form->personBox()->setEditText(QStringLiteral("李四"));
+        grid()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(m_form->personBox()->hasFocus());
+        m_form->personBox()->setEditText(QStringLiteral("系统管理员"));
+        grid()->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        QVERIFY(grid()->hasFocus());
+        QVERIFY(answers.messages().empty());
+
         // A refused amount typed just before saving stops the save.
         grid()->setCurrentIndex(at(0, DaySheetForm::ColRmoney));
         grid()->edit(at(0, DaySheetForm::ColRmoney));
@@ -528,6 +541,29 @@ private slots:
         QCOMPARE(count("select count(*) from consume_record where recordid like 'XFH%'"), 0);
         QCOMPARE(balance(engine::CashAccountId), yuan(100));
         QVERIFY(engine::CheckBalances(db()).ok());
+    }
+
+    void loadedLineOnAnAccountNoLongerOfferedIsNotSaved()
+    {
+        storeDay(engine::SheetKind::Expense, today(), kAdmin, {{"早餐", 4}}, "BAK00000002");
+        db().exec("update BankType set Iskzf=0 where BankId='BAK00000002'");
+        ScriptedAnswerer answers;
+        open<ui::TFConsume>();
+        QVERIFY(m_form->loadForModification());
+        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
+        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("5"));
+        QVERIFY(!m_form->save());
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("保存失败...\n第1行：帐户“工商银行”不在帐户列表中")});
+        QCOMPARE(balance("BAK00000002"), yuan(-4));
+        QVERIFY(m_form->modifying());
+
+        // Choosing an offered account lets it through.
+        answers.clear();
+        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("现金"));
+        answers.queueAnswer(MessageAnswer::No);
+        QVERIFY(m_form->save());
+        QCOMPARE(balance("BAK00000002"), engine::Money());
+        QCOMPARE(balance(engine::CashAccountId), yuan(-5));
     }
 
     void otherMonthIsRefusedWithoutAdvancedRights()

@@ -206,6 +206,7 @@ void DaySheetForm::buildHeader()
     m_person->setInsertPolicy(QComboBox::NoInsert);
     m_person->setMinimumWidth(m_person->fontMetrics().horizontalAdvance(QStringLiteral("系统管理员员员")) + 40);
     m_person->completer()->setCompletionMode(QCompleter::PopupCompletion);
+    m_person->installEventFilter(this);
     m_person->lineEdit()->installEventFilter(this);
     personLabel->setBuddy(m_person);
 
@@ -743,7 +744,7 @@ void DaySheetForm::focusGrid()
 
 bool DaySheetForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_person->lineEdit() && event->type() == QEvent::FocusOut) {
+    if ((watched == m_person || watched == m_person->lineEdit()) && event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Another window or the box's own list taking the focus is no leave.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
