@@ -244,6 +244,30 @@ private slots:
         m_home.reset();
     }
 
+    void closingWithUnsavedLinesAsksFirst()
+    {
+        ScriptedAnswerer answers;
+        open<ui::TFConsume>();
+        // An untouched sheet closes without a question.
+        QVERIFY(!m_form->hasUnsavedChanges());
+        enterLine(0, QStringLiteral("早餐"), QStringLiteral("6"));
+        QVERIFY(m_form->hasUnsavedChanges());
+        answers.queueAnswer(ui::MessageAnswer::Cancel);
+        QVERIFY(!m_form->close());
+        QVERIFY(m_form->isVisible());
+        QCOMPARE(answers.lastText(), QStringLiteral("当前表单还没有保存，是否确定退出？"));
+        QCOMPARE(model()->text(0, DaySheetForm::ColRmoney), QStringLiteral("6.00"));
+
+        // After saving there is nothing to lose.
+        answers.queueAnswer(ui::MessageAnswer::No); // the print offer
+        QVERIFY(m_form->save());
+        QVERIFY(!m_form->hasUnsavedChanges());
+        const auto asked = answers.messages().size();
+        QVERIFY(m_form->close());
+        QCOMPARE(answers.messages().size(), asked);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
     void expenseSheetIsEnteredAndSaved()
     {
         ScriptedAnswerer answers;

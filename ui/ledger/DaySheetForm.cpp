@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QEvent>
 #include <QEventLoop>
@@ -348,6 +349,7 @@ void DaySheetForm::clearEditState()
 void DaySheetForm::onDataChanged(const QModelIndex& topLeft, const QModelIndex&)
 {
     if (m_filling || !topLeft.isValid()) return;
+    m_unsaved = true;
     if (!m_editRow.isValid() || m_editRow.row() != topLeft.row()) {
         m_editRow = m_model->index(topLeft.row(), 0);
         m_editIsNew = false;
@@ -585,6 +587,7 @@ void DaySheetForm::deleteLineCommand()
     if (row < 0 || row >= m_model->rowCount()) row = m_model->rowCount() - 1;
     if (m_editRow.isValid() && m_editRow.row() == row) clearEditState();
     m_model->removeRow(row);
+    m_unsaved = true;
     m_grid->setFocus();
 }
 
@@ -600,6 +603,7 @@ void DaySheetForm::resetSheet()
     // One empty line to type into; left untouched, it is dropped again.
     const int row = appendLine();
     m_grid->setCurrentIndex(m_model->index(row, ColRecordType));
+    m_unsaved = false;
 }
 
 bool DaySheetForm::loadForModification()
@@ -622,6 +626,7 @@ bool DaySheetForm::loadForModification()
         MessageService::information(this, QStringLiteral("修改记录打开时失败...") + QLatin1Char('\n') + Utf8(e.what()));
     }
     fillRows(loaded);
+    m_unsaved = false;
     setLineCommandsEnabled(true);
     // Lines made by a goods voucher are that voucher's: none may be added or removed here.
     if (!loaded.lines.empty() && !engine::IsBlank(loaded.lines.front().djbh)) setLineCommandsEnabled(false);
@@ -636,6 +641,17 @@ bool DaySheetForm::loadForModification()
     m_modifying = true;
     m_grid->setCurrentIndex(m_model->index(0, ColRecordType));
     return true;
+}
+
+void DaySheetForm::closeEvent(QCloseEvent* event)
+{
+    closeCellEditor(true);
+    if (m_unsaved && lineCount() > 0 &&
+        !MessageService::confirm(this, QStringLiteral("当前表单还没有保存，是否确定退出？"), Str(82), MessageIcon::Question)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 bool DaySheetForm::budgetAllows(const engine::DaySheet& sheet)

@@ -116,10 +116,18 @@ public:
     void prepareRecordEdit(const QString& dateText, const QString& personName, const QString& recordId);
     void focusGrid();
 
+    // Lines were typed, changed or removed since the sheet was last started,
+    // loaded or saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing with unsaved lines asks first, so a day's entries are never lost
+    // by a stray click.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool m_unsaved = false;
     struct Texts;
     const Texts& texts() const;
 

@@ -457,8 +457,14 @@ void TFMainForm::closeEvent(QCloseEvent* event)
             return;
         }
     }
-    m_band->stopMarquee();
+    // A window that refuses to close (unsaved entries the user keeps) keeps
+    // the program open.
     m_mdi->closeAllSubWindows();
+    if (!m_mdi->subWindowList().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    m_band->stopMarquee();
     event->accept();
 }
 
