@@ -275,6 +275,27 @@ private slots:
         QCOMPARE(grid->footerText(TFBankCount::ColFromBank), QStringLiteral("合计:"));
     }
 
+    void closingWithUnsavedTransfersAsksFirst()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        QVERIFY(!w->hasUnsavedChanges());
+        enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("工资卡"), QStringLiteral("50"));
+        QVERIFY(w->hasUnsavedChanges());
+        answers.queueAnswer(ui::MessageAnswer::Cancel);
+        QVERIFY(!w->close());
+        QCOMPARE(answers.lastText(), QStringLiteral("当前表单还没有保存，是否确定退出？"));
+        QVERIFY(w->saveSheet());
+        QVERIFY(!w->hasUnsavedChanges());
+        const auto asked = answers.messages().size();
+        QVERIFY(w->close());
+        QCOMPARE(answers.messages().size(), asked);
+    }
+
     void enterAndSaveATransfer()
     {
         TestHome home;

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QDialog>
 #include <QFocusEvent>
@@ -305,6 +306,7 @@ void TFBankCount::resetSheet()
     m_model->appendRow();
     setHeaderDate(QDate::currentDate());
     m_grid->setCurrentIndex(m_model->index(0, ColFromBank));
+    m_unsaved = false;
 }
 
 void TFBankCount::fillLineDefaults(int row)
@@ -318,6 +320,7 @@ void TFBankCount::fillLineDefaults(int row)
 
 void TFBankCount::onCellEdited(int row, int column)
 {
+    m_unsaved = true;
     if (column == ColFromBank || column == ColToBank) {
         const int idColumn = column == ColFromBank ? ColFromBankId : ColToBankId;
         const QString name = m_model->text(row, column).trimmed();
@@ -458,6 +461,7 @@ bool TFBankCount::loadForModification()
         rows.push_back(values);
     }
     m_model->setRows(rows);
+    m_unsaved = false;
     if (!sheet.Modifying) {
         m_modifying = false;
         m_model->appendRow();
@@ -500,7 +504,18 @@ void TFBankCount::deleteCurrentLine()
     const QPersistentModelIndex row(current);
     if (!MessageService::confirm(this, QStringLiteral("确定删除当前记录？"))) return;
     if (row.isValid()) m_model->removeRows(row.row(), 1);
+    m_unsaved = true;
     m_grid->setFocus();
+}
+
+void TFBankCount::closeEvent(QCloseEvent* event)
+{
+    if (m_unsaved && !gatherSheet().lines.empty() &&
+        !MessageService::confirm(this, QStringLiteral("当前表单还没有保存，是否确定退出？"), Str(82), MessageIcon::Question)) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void TFBankCount::newLine()

@@ -72,8 +72,16 @@ public:
 
     // The sheet as the engine sees it (rows that are entirely empty are left out).
     engine::TransferSheet gatherSheet() const;
+    // Lines were typed, changed or removed since the sheet was last started,
+    // loaded or saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
+
+protected:
+    // Closing with unsaved transfers asks first.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool m_unsaved = false;
     void buildGrid();
     void loadLists();
     bool checkRow(int row);
