@@ -4,6 +4,9 @@
 #include "engine/shell/Edition.h"
 #include "engine/shell/Tsysvalue.h"
 #include "engine/store/SchemaUpgrade.h"
+#include "ui/kit/MessageService.h"
+#include "ui/ledger/BankCount.h"
+#include "ui/ledger/DaySheetForm.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/shell/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QDateEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -142,13 +147,31 @@ int main(int argc, char** argv)
     for (int i = 0; i < main.menuBar()->actions().size(); ++i)
         shootMenu(main, i, QStringLiteral("11-main-menu-%1").arg(i + 1));
 
-    // Every window the command registry can open, one at a time.
+    // Windows never wait for an answer here: messages are recorded instead.
+    ui::ScriptedAnswerer answers;
+
+    // Every window the command registry can open, one at a time; entry sheets
+    // show a day of the demo household loaded for change.
     int n = 20;
     for (const QString& caption : ui::RegisteredCommands()) {
         if (caption == QStringLiteral("关于")) continue; // modal, shot below
         const auto before = QApplication::topLevelWidgets();
         ui::RunCommand(caption, QString());
         settle(150);
+        if (auto* sub = main.mdiArea()->activeSubWindow()) {
+            const QDate day = QDate::currentDate().addDays(-1);
+            if (auto* sheet = qobject_cast<ui::DaySheetForm*>(sub->widget())) {
+                sheet->dateEdit()->setDate(day);
+                sheet->loadForModification();
+            } else if (auto* transfer = qobject_cast<ui::TFBankCount*>(sub->widget())) {
+                // Transfers are rarer than expenses: the latest day of the month that has one.
+                for (int back = 1; back < 40 && !transfer->isModifying(); ++back) {
+                    transfer->setHeaderDate(QDate::currentDate().addDays(-back));
+                    transfer->loadForModification();
+                }
+            }
+            settle(150);
+        }
         QImage image = main.grab().toImage();
         QPainter p(&image);
         for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -159,7 +182,10 @@ int main(int argc, char** argv)
         }
         p.end();
         if (!main.mdiArea()->subWindowList().isEmpty()) save(image, QStringLiteral("%1-%2").arg(n).arg(caption));
+        // Loaded sheets were not changed: close them without questions.
+        answers.queueAnswer(ui::MessageAnswer::Ok);
         main.mdiArea()->closeAllSubWindows();
+        answers.clear();
         ++n;
     }
 
