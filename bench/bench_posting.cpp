@@ -9,7 +9,7 @@
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/ledger/DemoData.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/shell/Edition.h"
 #include "engine/store/Database.h"
 #include "engine/store/Schema.h"

@@ -1,7 +1,7 @@
 #include "engine/ledger/AdjustDate.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
 
 namespace engine {

@@ -1,6 +1,6 @@
 #include "engine/ledger/BalanceChecker.h"
 
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
 
 namespace engine {

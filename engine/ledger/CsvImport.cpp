@@ -1,7 +1,7 @@
 #include "engine/ledger/CsvImport.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/shell/Edition.h"
 #include "engine/store/Database.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/DayScope.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
 

@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/BankCount.h"
 #include "engine/ledger/DaySheet.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/shell/Edition.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/store/Database.h"

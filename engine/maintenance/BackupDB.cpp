@@ -1,4 +1,5 @@
 #include "engine/maintenance/BackupDB.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
 #include "engine/shell/DataFolder.h"
@@ -45,14 +46,6 @@ std::string lower(std::string s)
 {
     for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
 }
 
 std::string fileNameOf(const std::string& path)
@@ -405,7 +398,7 @@ std::string DefaultBackupFolder(const std::string& dataFolder)
 
 std::string BackupFolder(const std::string& dataFolder, const SettingsFile& settings)
 {
-    const std::string value = trim(settings.readString(settings::SystemSection, settings::BackupPath));
+    const std::string value = Trimmed(settings.readString(settings::SystemSection, settings::BackupPath));
     static const char* const classic[] = {".\\BACK\\", ".\\BACK", "./BACK/", "./BACK", "BACK", "BACK/"};
     if (value.empty() || std::find(std::begin(classic), std::end(classic), value) != std::end(classic))
         return DefaultBackupFolder(dataFolder);

@@ -1,4 +1,5 @@
 #include "engine/masterdata/BankAccounts.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
 #include "engine/shell/Edition.h"
@@ -11,17 +12,10 @@ namespace engine {
 
 namespace {
 
-std::string trim(std::string_view s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
-
 // Free texts are stored with one blank appended, so an empty one is " ".
 std::string stored(const std::string& s)
 {
-    return trim(s) + " ";
+    return Trimmed(s) + " ";
 }
 
 std::int64_t countWhere(Database& db, const char* sql, const std::string& value)
@@ -70,17 +64,17 @@ BankAccountList ListBankAccounts(Database& db, BankListMode mode, const TuserLog
     while (q.step()) {
         BankAccountRow r;
         r.BankId = q.text(0);
-        r.BankName = trim(q.text(1));
-        r.ShortName = trim(q.text(2));
-        r.BankCard = trim(q.text(3));
-        r.BankUser = trim(q.text(4));
+        r.BankName = Trimmed(q.text(1));
+        r.ShortName = Trimmed(q.text(2));
+        r.BankCard = Trimmed(q.text(3));
+        r.BankUser = Trimmed(q.text(4));
         r.RMoney = q.money(5);
         r.Borrow = q.money(6);
         r.Loan = q.money(7);
         r.Owner = q.text(8);
-        r.OwnerName = trim(q.text(9));
+        r.OwnerName = Trimmed(q.text(9));
         r.Iskzf = q.int64(10) != 0;
-        r.Remark = trim(q.text(11));
+        r.Remark = Trimmed(q.text(11));
         list.totalRMoney += r.RMoney;
         list.totalBorrow += r.Borrow;
         list.totalLoan += r.Loan;
@@ -121,13 +115,13 @@ std::vector<AccountHolder> ListAccountHolders(Database& db)
 {
     std::vector<AccountHolder> holders{{AllHoldersId, AllHoldersName}};
     Statement q(db, "select distinct userid,UserName from UserDoc order by userid");
-    while (q.step()) holders.push_back({q.text(0), trim(q.text(1))});
+    while (q.step()) holders.push_back({q.text(0), Trimmed(q.text(1))});
     return holders;
 }
 
 std::string HolderIdForName(const std::vector<AccountHolder>& holders, const std::string& name)
 {
-    const std::string n = trim(name);
+    const std::string n = Trimmed(name);
     for (const auto& h : holders)
         if (h.name == n) return h.id;
     return AllHoldersId;
@@ -135,7 +129,7 @@ std::string HolderIdForName(const std::vector<AccountHolder>& holders, const std
 
 std::string CheckNewBankName(Database& db, const std::string& bankName)
 {
-    const std::string name = trim(bankName);
+    const std::string name = Trimmed(bankName);
     if (name.empty()) return {};
     return countWhere(db, "select count(BankName) as ct from BankType where BankName=:value", name) > 0 ? kDuplicateName
                                                                                                        : "";
@@ -143,7 +137,7 @@ std::string CheckNewBankName(Database& db, const std::string& bankName)
 
 std::string CheckNewShortName(Database& db, const std::string& shortName)
 {
-    const std::string name = trim(shortName);
+    const std::string name = Trimmed(shortName);
     if (name.empty()) return {};
     return countWhere(db, "select count(BankName) as ct from BankType where ShortName=:value", name) > 0
         ? kDuplicateShortName
@@ -154,13 +148,13 @@ BankCardCheck CheckBankAccountCard(const BankAccountCard& card)
 {
     BankCardCheck c;
     c.ok = false;
-    if (trim(card.BankName).empty()) {
+    if (Trimmed(card.BankName).empty()) {
         c.focus = BankCardField::BankName;
         c.message = "开户行帐户名称不能为空,请确定用户编号!";
-    } else if (trim(card.ShortName).empty()) {
+    } else if (Trimmed(card.ShortName).empty()) {
         c.focus = BankCardField::ShortName;
         c.message = "帐户简称不能为空,请确定姓名!";
-    } else if (trim(card.OwnerName).empty() || trim(card.OwnerId).empty()) {
+    } else if (Trimmed(card.OwnerName).empty() || Trimmed(card.OwnerId).empty()) {
         c.focus = BankCardField::Owner;
         c.message = "持有人不能为空,请选择持有人!";
     } else {
@@ -171,7 +165,7 @@ BankCardCheck CheckBankAccountCard(const BankAccountCard& card)
 
 void SaveBankAccount(Database& db, const BankAccountCard& card, bool isNew)
 {
-    if (trim(card.BankId).empty()) throw Error("帐户编号为空，不能保存。");
+    if (Trimmed(card.BankId).empty()) throw Error("帐户编号为空，不能保存。");
     const BankCardCheck check = CheckBankAccountCard(card);
     if (!check.ok) throw Error(check.message);
 
@@ -187,29 +181,29 @@ void SaveBankAccount(Database& db, const BankAccountCard& card, bool isNew)
                           "Iskzf,Remark,beactive)"
                           " values(:BankId,:BankName,:ShortName,:BankCard,:BankUser,0,0,0,:Owner,:Iskzf,:Remark,1)");
         ins.bind(":BankId", card.BankId)
-            .bind(":BankName", trim(card.BankName))
-            .bind(":ShortName", trim(card.ShortName))
+            .bind(":BankName", Trimmed(card.BankName))
+            .bind(":ShortName", Trimmed(card.ShortName))
             .bind(":BankCard", stored(card.BankCard))
             .bind(":BankUser", stored(card.BankUser))
-            .bind(":Owner", trim(card.OwnerId))
+            .bind(":Owner", Trimmed(card.OwnerId))
             .bindYesNo(":Iskzf", payable)
             .bind(":Remark", stored(card.Remark))
             .exec();
     } else {
         // Entry forms find an account by its short name among the active ones.
         Statement dup(db, "select count(*) from BankType where ShortName=:ShortName and BankId<>:BankId and beactive=1");
-        dup.bind(":ShortName", trim(card.ShortName)).bind(":BankId", card.BankId);
+        dup.bind(":ShortName", Trimmed(card.ShortName)).bind(":BankId", card.BankId);
         if (dup.step() && dup.int64(0) > 0) throw Error(kDuplicateShortName);
         // The balance is the posting's to keep: a card opened before a posting
         // must not write its older balance back.
         Statement up(db, "update BankType set BankName=:BankName,ShortName=:ShortName,BankCard=:BankCard,"
                          "BankUser=:BankUser,Owner=:Owner,Iskzf=:Iskzf,Remark=:Remark where BankId=:BankId");
         up.bind(":BankId", card.BankId)
-            .bind(":BankName", trim(card.BankName))
-            .bind(":ShortName", trim(card.ShortName))
+            .bind(":BankName", Trimmed(card.BankName))
+            .bind(":ShortName", Trimmed(card.ShortName))
             .bind(":BankCard", stored(card.BankCard))
             .bind(":BankUser", stored(card.BankUser))
-            .bind(":Owner", trim(card.OwnerId))
+            .bind(":Owner", Trimmed(card.OwnerId))
             .bindYesNo(":Iskzf", payable)
             .bind(":Remark", stored(card.Remark));
         if (up.exec() == 0) throw Error("帐户资料不存在，可能已被删除。");
@@ -266,7 +260,7 @@ std::string PostBalanceAdjustment(Database& db, const BalanceAdjustment& adjustm
         Statement q(db, "select BankName from BankType where BankId=:BankId");
         q.bind(":BankId", adjustment.BankId);
         if (!q.step()) throw Error("帐户资料不存在，可能已被删除。");
-        bankName = trim(q.text(0));
+        bankName = Trimmed(q.text(0));
     }
     const std::string recordId = NextRecordNumber(db, "BTZ");
     Statement ins(db, "insert into consume_record(recordid,BankId,RecordType,Rmoney,Rdate,UserId,Customer,remark)"

@@ -1,4 +1,5 @@
 #include "engine/masterdata/CategoryTree.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
 #include "engine/store/Database.h"
@@ -18,13 +19,6 @@ namespace {
 
 constexpr const char* kYes = "是";
 constexpr const char* kNo = "否";
-
-std::string trim(std::string_view s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos) return {};
-    return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 
 void requireRoom(const std::vector<std::unique_ptr<CategoryNode>>& list)
 {
@@ -55,7 +49,7 @@ const char* CategoryKindHint(CategoryKind kind)
 
 bool CategoryKindFromHint(std::string_view hint, CategoryKind& kind)
 {
-    const std::string h = trim(hint);
+    const std::string h = Trimmed(hint);
     if (strcasecmp(h.c_str(), "Earning") == 0) { kind = CategoryKind::Earning; return true; }
     if (strcasecmp(h.c_str(), "Consume") == 0) { kind = CategoryKind::Consume; return true; }
     return false;
@@ -234,10 +228,10 @@ bool FillTreeView(CategoryTree& tree, Database& db, const std::string& sql)
         if (cSn >= 0) r.Sn = q.text(cSn);
         if (cStock >= 0) r.StockId = q.text(cStock);
         if (cMlv >= 0 && !q.isNull(cMlv)) r.MarginRate = q.integer(cMlv);
-        if (trim(r.HasChildren) == kYes)
+        if (Trimmed(r.HasChildren) == kYes)
             r.ImageKind = 0;
         else
-            r.ImageKind = trim(r.StockId).empty() ? 1 : 2;
+            r.ImageKind = Trimmed(r.StockId).empty() ? 1 : 2;
         recs.push_back(std::move(r));
     }
     if (recs.empty()) return false;
@@ -365,7 +359,7 @@ CategoryNode* AddCategoryNode(CategoryTree& tree, Database& db, CategoryNode* se
 void RenameCategoryNode(CategoryTree& tree, CategoryNode* node, const std::string& text)
 {
     if (!tree.contains(node)) throw Error("没有选中分类");
-    const std::string name = trim(text);
+    const std::string name = Trimmed(text);
     if (name.empty()) throw Error("分类名称不能为空，请重新输入！");
     node->text = name;
     tree.setModified(true);
@@ -445,7 +439,7 @@ void SaveCategoryTree(Database& db, CategoryTree& tree, CategoryKind kind)
                            " and exists(select 1 from consume_record b where b.TreeNodeID=a.TreeNodeID)");
         used.bind(":TreeCode", CategoryTreeCode(kind));
         while (used.step())
-            if (!kept.count(used.text(0))) throw Error("项目'" + trim(used.text(1)) + "'已经发生业务，不能删除！");
+            if (!kept.count(used.text(0))) throw Error("项目'" + Trimmed(used.text(1)) + "'已经发生业务，不能删除！");
     }
     Statement del(db, "delete from TreeStruMx where TreeCode=:TreeCode collate nocase");
     del.bind(":TreeCode", CategoryTreeCode(kind)).exec();
@@ -478,7 +472,7 @@ bool ChooseCategory(const CategoryNode* node, CategoryChoice& choice, std::strin
     choice.NodeId = node->rec.NodeId;
     choice.Caption = node->text;
     choice.MarginRate = node->rec.MarginRate;
-    choice.StockId = trim(node->rec.StockId);
+    choice.StockId = Trimmed(node->rec.StockId);
     return true;
 }
 

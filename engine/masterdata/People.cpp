@@ -1,4 +1,5 @@
 #include "engine/masterdata/People.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
 #include "engine/shell/PasswordScrambler.h"
@@ -12,17 +13,10 @@ namespace {
 constexpr const char* kDuplicateCode = "当前编号出现重复!请重新填写.";
 constexpr const char* kOthersNeedRights = "没有高级权限的用户只能查看和修改自己的资料！";
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 // Free texts are stored with one blank appended, so an empty one is " ".
 std::string stored(const std::string& s)
 {
-    return trim(s) + " ";
+    return Trimmed(s) + " ";
 }
 
 bool personExists(Database& db, const std::string& userId)
@@ -61,11 +55,11 @@ std::vector<PersonRow> ListPeople(Database& db, const TuserLog& currentUser)
     while (q.step()) {
         PersonRow r;
         r.UserId = q.text(0);
-        r.UserCode = trim(q.text(1));
-        r.UserName = trim(q.text(2));
-        r.Relation = trim(q.text(3));
-        r.Birthday = trim(q.text(4));
-        r.SexId = trim(q.text(5));
+        r.UserCode = Trimmed(q.text(1));
+        r.UserName = Trimmed(q.text(2));
+        r.Relation = Trimmed(q.text(3));
+        r.Birthday = Trimmed(q.text(4));
+        r.SexId = Trimmed(q.text(5));
         r.Admin = q.int64(6) != 0;
         r.Query = q.int64(7) != 0;
         rows.push_back(std::move(r));
@@ -89,16 +83,16 @@ PersonCard LoadPersonCard(Database& db, const std::string& userId, const TuserLo
     if (!q.step()) throw Error("人员资料不存在，可能已被删除。");
     PersonCard card;
     card.UserId = q.text(0);
-    card.UserCode = trim(q.text(1));
-    card.UserName = trim(q.text(2));
+    card.UserCode = Trimmed(q.text(1));
+    card.UserName = Trimmed(q.text(2));
     card.Password = UnscramblePassword(q.text(3));
-    card.Relation = trim(q.text(4));
-    card.Birthday = trim(q.text(5));
-    card.SexId = trim(q.text(6));
+    card.Relation = Trimmed(q.text(4));
+    card.Birthday = Trimmed(q.text(5));
+    card.SexId = Trimmed(q.text(6));
     card.Admin = q.int64(7) != 0;
     card.Query = q.int64(8) != 0;
-    card.PasswordQuestion = trim(q.text(9));
-    card.PasswordAnswer = trim(q.text(10));
+    card.PasswordQuestion = Trimmed(q.text(9));
+    card.PasswordAnswer = Trimmed(q.text(10));
     return card;
 }
 
@@ -134,7 +128,7 @@ bool IsPasswordCharacter(char c)
 
 std::string CheckNewUserCode(Database& db, const std::string& userCode)
 {
-    const std::string code = trim(userCode);
+    const std::string code = Trimmed(userCode);
     if (code.empty()) return {};
     Statement q(db, "select count(UserCode) as ct from UserDoc where UserCode=:UserCode");
     q.bind(":UserCode", code);
@@ -143,10 +137,10 @@ std::string CheckNewUserCode(Database& db, const std::string& userCode)
 
 PersonCardCheck CheckPersonCard(Database& db, const PersonCard& card)
 {
-    const std::string code = trim(card.UserCode);
+    const std::string code = Trimmed(card.UserCode);
     if (code.empty()) return refuse(PersonField::UserCode, "用户编号不能为空,请确定用户编号!");
-    if (trim(card.UserName).empty()) return refuse(PersonField::UserName, "姓名不能为空,请确定姓名!");
-    const std::string password = trim(card.Password);
+    if (Trimmed(card.UserName).empty()) return refuse(PersonField::UserName, "姓名不能为空,请确定姓名!");
+    const std::string password = Trimmed(card.Password);
     if (password.empty()) return refuse(PersonField::Password, "登陆密码不能为空,请确定登陆密码!");
     for (char c : password)
         if (!IsPasswordCharacter(c)) return refuse(PersonField::Password, PasswordCharactersMessage);
@@ -161,16 +155,16 @@ PersonCardCheck CheckPersonCard(Database& db, const PersonCard& card)
 
 std::string LoginChangeMessage(const PersonCard& opened, const PersonCard& edited)
 {
-    const std::string code = trim(edited.UserCode);
-    const std::string password = trim(edited.Password);
-    if (code == trim(opened.UserCode) && password == trim(opened.Password)) return {};
-    return "您已经改变了当前用户的登陆编号和登陆密码，请牢记您的编号与密码。\n" + trim(edited.UserName)
+    const std::string code = Trimmed(edited.UserCode);
+    const std::string password = Trimmed(edited.Password);
+    if (code == Trimmed(opened.UserCode) && password == Trimmed(opened.Password)) return {};
+    return "您已经改变了当前用户的登陆编号和登陆密码，请牢记您的编号与密码。\n" + Trimmed(edited.UserName)
         + " 的登陆编号为：" + code + " 登陆密码为：" + std::string(password.size(), '*');
 }
 
 void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& currentUser, int editionLevel)
 {
-    if (trim(card.UserId).empty()) throw Error("人员编号为空，不能保存。");
+    if (Trimmed(card.UserId).empty()) throw Error("人员编号为空，不能保存。");
     Transaction tx(db);
     const PersonCardCheck check = CheckPersonCard(db, card);
     if (!check.ok) throw Error(check.message);
@@ -200,7 +194,7 @@ void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& curren
     if (layout.adminForced) admin = layout.adminChecked;
     if (layout.queryForcedOff) query = false;
 
-    const std::string password = ScramblePassword(trim(card.Password));
+    const std::string password = ScramblePassword(Trimmed(card.Password));
     if (password.empty()) throw Error("登陆密码无法保存，请重新填写登陆密码!");
 
     const char* sql = exists
@@ -211,8 +205,8 @@ void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& curren
           " values(:userid,:UserCode,:UserName,:UserPassword,:Relation,:Birthday,:admin,:sexid,:pasask,:pasans,:query)";
     Statement w(db, sql);
     w.bind(":userid", card.UserId)
-        .bind(":UserCode", trim(card.UserCode))
-        .bind(":UserName", trim(card.UserName))
+        .bind(":UserCode", Trimmed(card.UserCode))
+        .bind(":UserName", Trimmed(card.UserName))
         .bind(":UserPassword", password)
         .bind(":Relation", stored(card.Relation))
         .bind(":Birthday", stored(card.Birthday))

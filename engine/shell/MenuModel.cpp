@@ -1,4 +1,5 @@
 #include "engine/shell/MenuModel.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/shell/StringTable.h"
 #include "engine/store/Database.h"
@@ -9,13 +10,6 @@ namespace engine {
 
 namespace {
 
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
 std::vector<MenuNode> loadRows(Database& db, const std::string& user)
 {
     std::vector<MenuNode> rows;
@@ -23,10 +17,10 @@ std::vector<MenuNode> loadRows(Database& db, const std::string& user)
     q.bind(":UserId", user);
     while (q.step()) {
         MenuNode n;
-        n.serial = trim(q.text(1));
+        n.serial = Trimmed(q.text(1));
         n.code = q.integer(2);
         n.image = q.isNull(3) ? -1 : q.integer(3);
-        n.hint = trim(q.text(4));
+        n.hint = Trimmed(q.text(4));
         n.caption = LoadStr(n.code);
         rows.push_back(std::move(n));
     }

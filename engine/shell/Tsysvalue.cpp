@@ -1,4 +1,5 @@
 #include "engine/shell/Tsysvalue.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
 #include "engine/shell/DataFolder.h"
@@ -20,16 +21,6 @@ std::string settings::DefaultGreeting()
     return std::string("欢迎使用<<") + ProductTitle + ">>";
 }
 
-namespace {
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    const auto e = s.find_last_not_of(" \t\r\n");
-    return s.substr(b, e - b + 1);
-}
-} // namespace
-
 DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile& settings)
 {
     DatabaseChoice choice;
@@ -38,7 +29,7 @@ DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile&
         choice.path = local;
         return choice;
     }
-    const std::string stored = trim(settings.readString(settings::DatabaseSection, settings::DatabasePath));
+    const std::string stored = Trimmed(settings.readString(settings::DatabaseSection, settings::DatabasePath));
     choice.storedPath = stored;
     if (!stored.empty() && FileExists(stored)) {
         choice.path = stored;

@@ -1,19 +1,11 @@
 #include "engine/shell/UserLogIn.h"
+#include "engine/store/TextRules.h"
 
 #include "engine/shell/Edition.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/store/Database.h"
 
 namespace engine {
-
-namespace {
-std::string trim(const std::string& s)
-{
-    const auto b = s.find_first_not_of(' ');
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-} // namespace
 
 LoginCheck CheckLogin(Database& db, const std::string& code, const std::string& password)
 {
@@ -28,10 +20,10 @@ LoginCheck CheckLogin(Database& db, const std::string& code, const std::string& 
     }
     check.outcome = LoginOutcome::Ok;
     check.user.UserId = q.text(1);
-    check.user.UserName = trim(q.text(2));
+    check.user.UserName = Trimmed(q.text(2));
     check.user.UserCode = q.text(3);
     check.user.IsAdmin = q.int64(4) != 0;
-    check.user.SexId = trim(q.text(5));
+    check.user.SexId = Trimmed(q.text(5));
     check.user.CanQuery = q.int64(6) != 0;
     return check;
 }
@@ -43,13 +35,13 @@ AdminHint LoadAdminHint(Database& db)
     q.bind(":id", AdminUserId);
     if (!q.step()) return hint;
     const std::string stored = q.text(0);
-    if (!trim(stored).empty()) {
+    if (!Trimmed(stored).empty()) {
         hint.hasPassword = true;
         hint.code = q.text(1);
         hint.password = UnscramblePassword(stored);
     }
-    hint.question = trim(q.text(2));
-    if (!hint.question.empty()) hint.answer = trim(q.text(3));
+    hint.question = Trimmed(q.text(2));
+    if (!hint.question.empty()) hint.answer = Trimmed(q.text(3));
     return hint;
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/BankCount.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "ui/kit/DataGrid.h"

@@ -1,7 +1,7 @@
 #include "ui/ledger/BankCount.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 #include "ui/kit/CalculatorLauncher.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridModel.h"

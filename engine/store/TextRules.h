@@ -1,4 +1,4 @@
-// Small text rules shared by every ledger writer: the single-blank convention,
+// Text rules of the stored data, shared by every writer: the single-blank convention,
 // calendar-day texts, the budget month key and the clock of an entry.
 #pragma once
 #include <string>

@@ -1,4 +1,4 @@
-#include "engine/ledger/LedgerText.h"
+#include "engine/store/TextRules.h"
 
 #include <cstdio>
 #include <ctime>
