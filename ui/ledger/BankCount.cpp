@@ -4,6 +4,7 @@
 #include "engine/store/TextRules.h"
 #include "ui/kit/CalculatorLauncher.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/shell/sysfunction.h"
@@ -50,49 +51,6 @@ public:
 
 QString dateText(const QDate& d) { return d.toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Toolbar of the sheet: pictures above the captions; the Alt+letter of a
-// caption works while the focus is inside this sheet only, so that several
-// open windows do not fight over the same keys.
-QToolBar* newSheetToolBar(QWidget* form)
-{
-    auto* bar = new QToolBar(form);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    bar->setIconSize(QSize(24, 24));
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    return bar;
-}
-
-QAction* addSheetAction(QToolBar* bar, QWidget* form, const QString& caption, const QIcon& icon, const QString& name)
-{
-    auto* action = new QAction(icon, caption, form);
-    action->setObjectName(name);
-    const QKeySequence key = QKeySequence::mnemonic(caption);
-    if (!key.isEmpty()) {
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    }
-    form->addAction(action);
-    bar->addAction(action);
-    return action;
-}
-
-QLabel* newTitlePanel(const QString& text, QWidget* parent)
-{
-    auto* title = new QLabel(text, parent);
-    title->setObjectName(QStringLiteral("LTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont font(QStringLiteral("楷体_GB2312"));
-    font.setPixelSize(24);
-    font.setBold(true);
-    title->setFont(font);
-    QPalette pal = title->palette();
-    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    title->setPalette(pal);
-    title->setContentsMargins(0, 8, 0, 6);
-    return title;
-}
 
 QDateEdit* newHeaderDate(QWidget* parent)
 {
@@ -140,12 +98,12 @@ TFBankCount::TFBankCount(QWidget* parent) : QWidget(parent)
     setWindowTitle(Str(379));
     setFont(ProgramFont());
 
-    m_toolBar = newSheetToolBar(this);
+    m_toolBar = NewFormToolBar(this);
     QVector<QIcon> icons;
     LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_MODIF,BMP_DEL,BMP_CALC,BMP_EXIT,BMP_NEW"));
     icons.resize(6);
     auto add = [this, &icons](const char* caption, int image, const char* name) {
-        return addSheetAction(m_toolBar, this, QString::fromUtf8(caption), icons[image],
+        return AddFormAction(m_toolBar, this, QString::fromUtf8(caption), icons[image],
                                          QString::fromLatin1(name));
     };
     QAction* save = add("保存(&S)", 0, "ToolButton1");
@@ -156,7 +114,7 @@ TFBankCount::TFBankCount(QWidget* parent) : QWidget(parent)
     m_toolBar->addSeparator();
     QAction* close = add("关闭(&C)", 4, "ToolButton3");
 
-    m_title = newTitlePanel(QStringLiteral("银行转账单"), this);
+    m_title = NewTitlePanel(QStringLiteral("银行转账单"), this);
 
     m_date = newHeaderDate(this);
     m_person = new QComboBox(this);

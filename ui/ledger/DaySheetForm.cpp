@@ -4,6 +4,7 @@
 #include "engine/store/TextRules.h"
 #include "ui/kit/CalculatorLauncher.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/PrintPrompt.h"
@@ -110,17 +111,7 @@ DaySheetForm::DaySheetForm(engine::SheetKind kind, QWidget* parent) : QWidget(pa
 
     buildToolBar();
 
-    m_title = new QLabel(texts().caption, this);
-    m_title->setObjectName(QStringLiteral("LTitle"));
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont titleFont(QStringLiteral("楷体_GB2312"));
-    titleFont.setPixelSize(24);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    QPalette titlePalette = m_title->palette();
-    titlePalette.setColor(QPalette::WindowText, Qt::blue);
-    m_title->setPalette(titlePalette);
-    m_title->setContentsMargins(0, 10, 0, 6);
+    m_title = NewTitlePanel(texts().caption, this);
 
     buildHeader();
     buildGrid();
@@ -141,29 +132,13 @@ DaySheetForm::~DaySheetForm() = default;
 
 void DaySheetForm::buildToolBar()
 {
-    m_toolBar = new QToolBar(this);
-    m_toolBar->setObjectName(QStringLiteral("ToolBar1"));
-    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    m_toolBar->setIconSize(QSize(24, 24));
-    m_toolBar->setMovable(false);
-    m_toolBar->setFloatable(false);
+    m_toolBar = NewFormToolBar(this);
 
     QVector<QIcon> icons;
     LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_MODIF,BMP_DEL,BMP_CITE,BMP_CALC,BMP_EXIT,BMP_NEW"));
     icons.resize(7);
     auto add = [this, &icons](const char* caption, int image, const char* name) {
-        auto* action = new QAction(icons[image], QString::fromUtf8(caption), this);
-        action->setObjectName(QString::fromLatin1(name));
-        // Alt+letter of the caption while the focus is inside this sheet only, so
-        // that two open sheets do not fight over the keys.
-        const QKeySequence key = QKeySequence::mnemonic(action->text());
-        if (!key.isEmpty()) {
-            action->setShortcut(key);
-            action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        addAction(action);
-        m_toolBar->addAction(action);
-        return action;
+        return AddFormAction(m_toolBar, this, QString::fromUtf8(caption), icons[image], QString::fromLatin1(name));
     };
     m_save = add("保存(&S)", 0, "ToolButton1");
     m_modify = add("修改(&U)", 1, "ToolButton6");

@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QCheckBox>
@@ -106,7 +106,7 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
 
     for (QLineEdit* e : {m_bankName, m_card, m_opener, m_remark, m_shortName}) e->installEventFilter(this);
     for (QLineEdit* e : {m_bankName, m_opener, m_remark, m_shortName})
-        masterdata::OnFocusIn(e, [e] { ActivatePreferredIme(e); });
+        OnFocusIn(e, [e] { ActivatePreferredIme(e); });
     auto duplicateCheck = [this](std::string (*check)(engine::Database&, const std::string&), QLineEdit* edit) {
         return [this, check, edit]() -> QString {
             if (!m_isNew) return {};
@@ -117,8 +117,8 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
             }
         };
     };
-    masterdata::InstallLeaveCheck(m_bankName, m_cancel, duplicateCheck(&engine::CheckNewBankName, m_bankName));
-    masterdata::InstallLeaveCheck(m_shortName, m_cancel, duplicateCheck(&engine::CheckNewShortName, m_shortName));
+    InstallLeaveCheck(m_bankName, m_cancel, duplicateCheck(&engine::CheckNewBankName, m_bankName));
+    InstallLeaveCheck(m_shortName, m_cancel, duplicateCheck(&engine::CheckNewShortName, m_shortName));
 
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -165,7 +165,7 @@ bool TFBankCard::confirm()
         try {
             m_saver(edited);
         } catch (const engine::Error& e) {
-            MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+            MessageService::information(this, SaveFailedText(Utf8(e.what())));
             return false;
         }
     }

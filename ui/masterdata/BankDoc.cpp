@@ -9,7 +9,7 @@
 #include "ui/kit/MessageService.h"
 #include "ui/masterdata/BankCard.h"
 #include "ui/masterdata/Bankadjust.h"
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>
@@ -26,13 +26,13 @@ TFBankDoc::TFBankDoc(engine::BankListMode mode, QWidget* parent) : QWidget(paren
     setWindowTitle(Utf8(engine::BankListCaption(mode)));
     setFont(ProgramFont());
 
-    m_toolBar = masterdata::NewFormToolBar(this);
+    m_toolBar = NewFormToolBar(this);
     QVector<QIcon> icons;
     LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_MODIF,BMP_DEL,BMP_QUERY,BMP_ADJUST,BMP_EXCEL,BMP_PRINT,"
                                                  "BMP_CALC,BMP_EXIT"));
     icons.resize(9);
     auto add = [this, &icons](const char* caption, int image, const char* name) {
-        return masterdata::AddFormAction(m_toolBar, this, QString::fromUtf8(caption), icons[image],
+        return AddFormAction(m_toolBar, this, QString::fromUtf8(caption), icons[image],
                                          QString::fromLatin1(name));
     };
     QAction* addAction = maintenance ? add("增加(&S)", 0, "TBAdd") : nullptr;
@@ -94,7 +94,7 @@ TFBankDoc::TFBankDoc(engine::BankListMode mode, QWidget* parent) : QWidget(paren
     connect(exportAction, &QAction::triggered, this, &TFBankDoc::exportList);
     connect(printAction, &QAction::triggered, this, &TFBankDoc::printList);
     connect(calcAction, &QAction::triggered, this, [this] { LaunchCalculator(this); });
-    connect(closeAction, &QAction::triggered, this, [this] { masterdata::CloseForm(this); });
+    connect(closeAction, &QAction::triggered, this, [this] { CloseForm(this); });
 
     reload();
     setFocusProxy(m_grid);
@@ -259,7 +259,7 @@ void TFBankDoc::adjustBalance()
                                       engine::BalanceAdjustment{account.BankId, dialog.amount(), Std(dialog.date())},
                                       Sysvalue().CurrentUser);
     } catch (const engine::Error& e) {
-        MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+        MessageService::information(this, SaveFailedText(Utf8(e.what())));
         return;
     }
     reload();

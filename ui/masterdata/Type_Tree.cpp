@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>
@@ -162,7 +162,7 @@ TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(p
     setWindowTitle(Utf8(engine::CategoryMaintenanceCaption(kind)));
     setFont(ProgramFont());
 
-    m_toolBar = masterdata::NewFormToolBar(this);
+    m_toolBar = NewFormToolBar(this);
     QVector<QIcon> icons;
     LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_DEL,BMP_MODIF,BMP_NEW,BMP_NEW,BMP_STOCK,BMP_ELSE,"
                                                  "BMP_UP,BMP_DOWN,BMP_LEFT,BMP_RIGHT,BMP_EXIT"));
@@ -178,7 +178,7 @@ TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(p
     };
     for (const auto& b : buttons) {
         if (QString::fromLatin1(b.name) == QStringLiteral("TBClose")) m_toolBar->addSeparator();
-        masterdata::AddFormAction(m_toolBar, this, QString::fromUtf8(b.caption), icons[b.image],
+        AddFormAction(m_toolBar, this, QString::fromUtf8(b.caption), icons[b.image],
                                   QString::fromLatin1(b.name));
     }
 
@@ -208,7 +208,7 @@ TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(p
     connect(action(QStringLiteral("TBDown")), &QAction::triggered, this, &TFtype_tree::moveDown);
     connect(action(QStringLiteral("TBOut")), &QAction::triggered, this, &TFtype_tree::moveOut);
     connect(action(QStringLiteral("TBIn")), &QAction::triggered, this, &TFtype_tree::moveIn);
-    connect(action(QStringLiteral("TBClose")), &QAction::triggered, this, [this] { masterdata::CloseForm(this); });
+    connect(action(QStringLiteral("TBClose")), &QAction::triggered, this, [this] { CloseForm(this); });
     connect(m_view, &QTreeWidget::itemChanged, this, &TFtype_tree::onItemChanged);
 
     load();
@@ -303,7 +303,7 @@ void TFtype_tree::save()
     try {
         engine::SaveCategoryTree(Sysvalue().connection(), m_tree, m_kind);
     } catch (const engine::Error& e) {
-        MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+        MessageService::information(this, SaveFailedText(Utf8(e.what())));
         return;
     }
     rebuildView(current);

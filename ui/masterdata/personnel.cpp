@@ -6,7 +6,7 @@
 #include "ui/kit/ExportGridToFile.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 #include "ui/masterdata/zhycard.h"
 #include "ui/shell/sysfunction.h"
 
@@ -22,17 +22,17 @@ TFpersonnel::TFpersonnel(QWidget* parent) : QWidget(parent)
     setWindowTitle(Str(43));
     setFont(ProgramFont());
 
-    m_toolBar = masterdata::NewFormToolBar(this);
+    m_toolBar = NewFormToolBar(this);
     QVector<QIcon> icons;
     LoadImageListResources(icons, QStringLiteral("BMP_SAVE,BMP_MODIF,BMP_DEL,BMP_EXCEL,BMP_EXIT"));
     icons.resize(5);
-    auto* add = masterdata::AddFormAction(m_toolBar, this, QStringLiteral("增加(&S)"), icons[0], QStringLiteral("TBAdd"));
-    auto* change = masterdata::AddFormAction(m_toolBar, this, QStringLiteral("修改(&U)"), icons[1], QStringLiteral("TBChange"));
-    auto* del = masterdata::AddFormAction(m_toolBar, this, QStringLiteral("删除(&D)"), icons[2], QStringLiteral("TBDelete"));
+    auto* add = AddFormAction(m_toolBar, this, QStringLiteral("增加(&S)"), icons[0], QStringLiteral("TBAdd"));
+    auto* change = AddFormAction(m_toolBar, this, QStringLiteral("修改(&U)"), icons[1], QStringLiteral("TBChange"));
+    auto* del = AddFormAction(m_toolBar, this, QStringLiteral("删除(&D)"), icons[2], QStringLiteral("TBDelete"));
     auto* exportAction =
-        masterdata::AddFormAction(m_toolBar, this, QStringLiteral("导出到Excel(&E)"), icons[3], QStringLiteral("TBExport"));
+        AddFormAction(m_toolBar, this, QStringLiteral("导出到Excel(&E)"), icons[3], QStringLiteral("TBExport"));
     m_toolBar->addSeparator();
-    auto* closeAction = masterdata::AddFormAction(m_toolBar, this, QStringLiteral("关闭(&C)"), icons[4], QStringLiteral("TBClose"));
+    auto* closeAction = AddFormAction(m_toolBar, this, QStringLiteral("关闭(&C)"), icons[4], QStringLiteral("TBClose"));
 
     GridColumn id = GridColumn::hiddenField(QStringLiteral("userid"));
     m_model = new GridModel({id, GridColumn::text(QStringLiteral("UserCode"), QStringLiteral("用户编号"), 16),
@@ -71,7 +71,7 @@ TFpersonnel::TFpersonnel(QWidget* parent) : QWidget(parent)
     connect(m_grid, &QAbstractItemView::doubleClicked, this, [this] { changePerson(); });
     connect(del, &QAction::triggered, this, &TFpersonnel::deletePerson);
     connect(exportAction, &QAction::triggered, this, &TFpersonnel::exportList);
-    connect(closeAction, &QAction::triggered, this, [this] { masterdata::CloseForm(this); });
+    connect(closeAction, &QAction::triggered, this, [this] { CloseForm(this); });
 
     reload();
     setFocusProxy(m_grid);

@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "ui/kit/MessageService.h"
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>
@@ -124,9 +124,9 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
 
     for (QLineEdit* e : {m_code, m_name, m_password, m_relation}) e->installEventFilter(this);
     for (QLineEdit* e : {m_name, m_relation, m_question, m_answer})
-        masterdata::OnFocusIn(e, [e] { ActivatePreferredIme(e); });
+        OnFocusIn(e, [e] { ActivatePreferredIme(e); });
     connect(m_password, &QLineEdit::textEdited, this, &TFzhycard::dropInvalidPasswordText);
-    masterdata::InstallLeaveCheck(m_code, m_cancel, [this]() -> QString {
+    InstallLeaveCheck(m_code, m_cancel, [this]() -> QString {
         if (!m_isNew) return {};
         try {
             return Utf8(engine::CheckNewUserCode(m_db, Std(m_code->text())));
@@ -189,7 +189,7 @@ bool TFzhycard::confirm()
         try {
             m_saver(edited);
         } catch (const engine::Error& e) {
-            MessageService::information(this, masterdata::SaveFailedText(Utf8(e.what())));
+            MessageService::information(this, SaveFailedText(Utf8(e.what())));
             return false;
         }
     }

@@ -1,4 +1,4 @@
-// Small pieces shared by the master-data windows: the toolbar of a function
+// Small pieces shared by the function windows: the toolbar of a window
 // window (pictures above captions, Alt+letter from the caption's "&"), and the
 // check that runs when the user leaves a field of a card.
 #pragma once
@@ -7,11 +7,12 @@
 
 class QAction;
 class QIcon;
+class QLabel;
 class QLineEdit;
 class QToolBar;
 class QWidget;
 
-namespace ui::masterdata {
+namespace ui {
 
 // A toolbar for a function window; its buttons show the picture above the caption.
 QToolBar* NewFormToolBar(QWidget* form);
@@ -21,6 +22,9 @@ QToolBar* NewFormToolBar(QWidget* form);
 // that several open windows do not fight over the same keys.
 QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, const QIcon& icon,
                        const QString& objectName);
+
+// The large title of an entry sheet: "楷体" 24 pixels, bold, blue, centred.
+QLabel* NewTitlePanel(const QString& text, QWidget* parent);
 
 // Runs check when the user leaves edit with a non-empty text (not when another
 // window merely takes the focus, nor when the focus goes to ignoreFocusOn, the
@@ -38,4 +42,4 @@ void CloseForm(QWidget* form);
 // "保存失败..." with the reason on the next line.
 QString SaveFailedText(const QString& reason);
 
-} // namespace ui::masterdata
+} // namespace ui

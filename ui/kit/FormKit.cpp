@@ -1,4 +1,4 @@
-#include "ui/masterdata/FormKit.h"
+#include "ui/kit/FormKit.h"
 
 #include "ui/kit/MessageService.h"
 
@@ -8,13 +8,14 @@
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
 #include <QToolBar>
 
-namespace ui::masterdata {
+namespace ui {
 
 namespace {
 
@@ -101,6 +102,22 @@ QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, con
     return action;
 }
 
+QLabel* NewTitlePanel(const QString& text, QWidget* parent)
+{
+    auto* title = new QLabel(text, parent);
+    title->setObjectName(QStringLiteral("LTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("楷体_GB2312"));
+    font.setPixelSize(24);
+    font.setBold(true);
+    title->setFont(font);
+    QPalette pal = title->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    title->setPalette(pal);
+    title->setContentsMargins(0, 8, 0, 6);
+    return title;
+}
+
 void InstallLeaveCheck(QLineEdit* edit, QWidget* ignoreFocusOn, std::function<QString()> check)
 {
     new LeaveCheck(edit, ignoreFocusOn, std::move(check));
@@ -122,4 +139,4 @@ QString SaveFailedText(const QString& reason)
     return QStringLiteral("保存失败...") + QLatin1Char('\n') + reason;
 }
 
-} // namespace ui::masterdata
+} // namespace ui
