@@ -76,6 +76,35 @@ QStringList PrintedPage::texts() const
     return out;
 }
 
+void PrintedPage::addText(const QRectF& rect, const QString& text, const QFont& font, int flags)
+{
+    PrintItem it;
+    it.kind = PrintItem::Kind::Text;
+    it.rect = rect;
+    it.text = text;
+    it.font = font;
+    it.flags = flags;
+    items.push_back(it);
+}
+
+void PrintedPage::addLine(QPointF from, QPointF to, qreal width)
+{
+    PrintItem it;
+    it.kind = PrintItem::Kind::Line;
+    it.rect = QRectF(from, to);
+    it.penWidth = width;
+    items.push_back(it);
+}
+
+void PrintedPage::addFill(const QRectF& rect, const QColor& colour)
+{
+    PrintItem it;
+    it.kind = PrintItem::Kind::Fill;
+    it.rect = rect;
+    it.color = colour;
+    items.push_back(it);
+}
+
 QString ExpandPageMacros(QString text, int page, int pages)
 {
     // "&[Pages]" first: "&[Page]" is its prefix.
@@ -496,29 +525,9 @@ std::vector<PrintedPage> GridPrinter::layoutPages(const QPageLayout& layout) con
             ++pageNo;
             PrintedPage page;
             page.size = pageSize;
-            auto text = [&](const QRectF& r, const QString& t, const QFont& f, int flags) {
-                PrintItem it;
-                it.kind = PrintItem::Kind::Text;
-                it.rect = r;
-                it.text = t;
-                it.font = f;
-                it.flags = flags;
-                page.items.push_back(it);
-            };
-            auto line = [&](QPointF a, QPointF b, qreal width) {
-                PrintItem it;
-                it.kind = PrintItem::Kind::Line;
-                it.rect = QRectF(a, b);
-                it.penWidth = width;
-                page.items.push_back(it);
-            };
-            auto fill = [&](const QRectF& r) {
-                PrintItem it;
-                it.kind = PrintItem::Kind::Fill;
-                it.rect = r;
-                it.color = shade;
-                page.items.push_back(it);
-            };
+            auto text = [&](const QRectF& r, const QString& t, const QFont& f, int flags) { page.addText(r, t, f, flags); };
+            auto line = [&](QPointF a, QPointF b, qreal width) { page.addLine(a, b, width); };
+            auto fill = [&](const QRectF& r) { page.addFill(r, shade); };
 
             qreal y = 0;
             if (titleH > 0) {

@@ -54,6 +54,10 @@ struct PrintedPage {
     // The texts drawn on the page, in drawing order.
     QStringList texts() const;
     bool containsText(const QString& text) const { return texts().contains(text); }
+
+    void addText(const QRectF& rect, const QString& text, const QFont& font, int flags);
+    void addLine(QPointF from, QPointF to, qreal width);
+    void addFill(const QRectF& rect, const QColor& colour);
 };
 
 // "&[Page]" and "&[Pages]" replaced by the page number and the page count.

@@ -500,28 +500,10 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
         page.size = pageSize;
         auto text = [&](const QRectF& r, const QString& s, const QFont& f, int flags) {
             const QString shown = f == detailFont ? detailMeasure.elided(s, r.width()) : PrintElidedText(f, s, r.width());
-            if (shown.isEmpty()) return;
-            PrintItem it;
-            it.rect = r;
-            it.text = shown;
-            it.font = f;
-            it.flags = flags;
-            page.items.push_back(it);
+            if (!shown.isEmpty()) page.addText(r, shown, f, flags);
         };
-        auto line = [&](QPointF a, QPointF b, qreal width) {
-            PrintItem it;
-            it.kind = PrintItem::Kind::Line;
-            it.rect = QRectF(a, b);
-            it.penWidth = width;
-            page.items.push_back(it);
-        };
-        auto fill = [&](const QRectF& r) {
-            PrintItem it;
-            it.kind = PrintItem::Kind::Fill;
-            it.rect = r;
-            it.color = shade;
-            page.items.push_back(it);
-        };
+        auto line = [&](QPointF a, QPointF b, qreal width) { page.addLine(a, b, width); };
+        auto fill = [&](const QRectF& r) { page.addFill(r, shade); };
         auto fields = [&](const ReportBand& band, int cols, qreal top, qreal rowHeight, const QFont& font) {
             const qreal cellW = W / cols;
             for (std::size_t i = 0; i < band.fields.size(); ++i) {
