@@ -8,6 +8,8 @@
 #include <QFocusEvent>
 #include <QIcon>
 #include <QKeySequence>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -100,6 +102,24 @@ QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, con
     form->addAction(action);
     bar->addAction(action);
     return action;
+}
+
+QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("确  定"));
+    ok->setObjectName(QStringLiteral("BOk"));
+    cancel = new QPushButton(QStringLiteral("取  消"));
+    cancel->setObjectName(QStringLiteral("BCancel"));
+    for (QPushButton* b : {ok, cancel}) {
+        b->setAutoDefault(false);
+        b->setMinimumWidth(90);
+    }
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    return buttons;
 }
 
 QLabel* NewTitlePanel(const QString& text, QWidget* parent)

@@ -7,7 +7,9 @@
 
 class QAction;
 class QIcon;
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QLineEdit;
 class QToolBar;
 class QWidget;
@@ -22,6 +24,10 @@ QToolBar* NewFormToolBar(QWidget* form);
 // that several open windows do not fight over the same keys.
 QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, const QIcon& icon,
                        const QString& objectName);
+
+// The centred "确  定" / "取  消" row of a card; the buttons are named "BOk" and
+// "BCancel" and never become the default on their own.
+QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
 // The large title of an entry sheet: "楷体" 24 pixels, bold, blue, centred.
 QLabel* NewTitlePanel(const QString& text, QWidget* parent);

@@ -68,19 +68,7 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
     form->addRow(QStringLiteral("备  注："), m_remark);
     form->addRow(QString(), m_payable);
 
-    m_ok = new QPushButton(QStringLiteral("确  定"));
-    m_ok->setObjectName(QStringLiteral("BOk"));
-    m_cancel = new QPushButton(QStringLiteral("取  消"));
-    m_cancel->setObjectName(QStringLiteral("BCancel"));
-    for (QPushButton* b : {m_ok, m_cancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(m_cancel);
-    buttons->addStretch(1);
+    QHBoxLayout* buttons = NewOkCancelRow(m_ok, m_cancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addLayout(form);

@@ -1,6 +1,7 @@
 #include "ui/masterdata/Bankadjust.h"
 
 #include "ui/kit/MessageService.h"
+#include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QDate>
@@ -75,19 +76,8 @@ TFBankadjust::TFBankadjust(const engine::BankAccountCard& account, QWidget* pare
     form->addRow(QStringLiteral("增加后余额："), m_after);
     form->addRow(QStringLiteral("调整日期："), m_date);
 
-    m_ok = new QPushButton(QStringLiteral("确  定"));
-    m_ok->setObjectName(QStringLiteral("BOk"));
-    auto* cancel = new QPushButton(QStringLiteral("取  消"));
-    cancel->setObjectName(QStringLiteral("BCancel"));
-    for (QPushButton* b : {m_ok, cancel}) {
-        b->setAutoDefault(false);
-        b->setMinimumWidth(90);
-    }
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(m_ok);
-    buttons->addWidget(cancel);
-    buttons->addStretch(1);
+    QPushButton* cancel = nullptr;
+    QHBoxLayout* buttons = NewOkCancelRow(m_ok, cancel);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->addLayout(form);
