@@ -377,6 +377,13 @@ QVariantList GridModel::rowValues(int row) const
     return out;
 }
 
+int GridModel::findRow(int column, const QString& text) const
+{
+    for (int row = 0; row < rowCount(); ++row)
+        if (this->text(row, column).trimmed() == text) return row;
+    return -1;
+}
+
 bool GridModel::isRowEmpty(int row) const
 {
     for (int c = 0; c < columnCount(); ++c) {

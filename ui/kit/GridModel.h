@@ -74,6 +74,8 @@ public:
     QVariantList rowValues(int row) const;
     // True when no cell of the row holds a value (blank texts count as empty).
     bool isRowEmpty(int row) const;
+    // The first row whose cell in column reads text (as shown, trimmed), or -1.
+    int findRow(int column, const QString& text) const;
 
     // QAbstractItemModel.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

@@ -161,14 +161,11 @@ void TFBankDoc::reload()
 
 bool TFBankDoc::selectAccount(const QString& bankId)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->text(row, ColBankId) == bankId) {
-            m_grid->setCurrentIndex(m_model->index(row, ColBankName));
-            m_grid->selectRow(row);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_model->findRow(ColBankId, bankId);
+    if (row < 0) return false;
+    m_grid->setCurrentIndex(m_model->index(row, ColBankName));
+    m_grid->selectRow(row);
+    return true;
 }
 
 QString TFBankDoc::currentBankId() const

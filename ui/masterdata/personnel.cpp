@@ -108,14 +108,11 @@ void TFpersonnel::reload()
 
 bool TFpersonnel::selectPerson(const QString& userId)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
-        if (m_model->text(row, ColUserId) == userId) {
-            m_grid->setCurrentIndex(m_model->index(row, ColUserCode));
-            m_grid->selectRow(row);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_model->findRow(ColUserId, userId);
+    if (row < 0) return false;
+    m_grid->setCurrentIndex(m_model->index(row, ColUserCode));
+    m_grid->selectRow(row);
+    return true;
 }
 
 QString TFpersonnel::currentUserId() const
