@@ -290,10 +290,13 @@ private slots:
     {
         TestHome home;
         home.loginAs("HRH00000001");
+        home.session().setGreeting("早上好\n记得记账");
         ui::TFMainForm w;
         w.resize(800, 600);
         w.show();
         auto* band = w.titleBand();
+        // Every line of the greeting scrolls past, as one line.
+        QCOMPARE(band->marqueeText(), QStringLiteral("早上好  记得记账"));
         band->startMarquee();
         QCOMPARE(band->offset(), 0);
         int maxOffset = 0;

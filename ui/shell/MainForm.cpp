@@ -106,7 +106,8 @@ TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
 
 void TitleBand::setGreeting(const QString& text, const QFont& font, const QColor& colour)
 {
-    m_text = text;
+    // A greeting of several lines scrolls past as one line.
+    m_text = QString(text).replace(QLatin1String("\r\n"), QLatin1String("  ")).replace(QLatin1Char('\n'), QLatin1String("  "));
     m_font = font;
     m_colour = colour;
     update();
@@ -124,7 +125,7 @@ void TitleBand::stopMarquee() { m_timer->stop(); }
 void TitleBand::tick()
 {
     ++m_offset;
-    const QString text = m_text.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ');
+    const QString text = m_text + QLatin1Char(' ');
     const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
     const int bandWidth = width() - 81 - m_tasks->width();
     if (m_offset > bandWidth + textWidth) m_offset = 1;
@@ -155,7 +156,7 @@ void TitleBand::paintEvent(QPaintEvent*)
     p.setClipRect(QRect(81, 0, marqueeRight - 81, height()));
     p.setFont(m_font);
     p.setPen(m_colour);
-    const QString text = m_text.section(QLatin1Char('\n'), 0, 0) + QLatin1Char(' ');
+    const QString text = m_text + QLatin1Char(' ');
     const QFontMetrics fm(m_font);
     const int x = marqueeRight - m_offset;
     const int y = (height() - fm.height()) / 2 + fm.ascent();

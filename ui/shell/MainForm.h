@@ -82,6 +82,7 @@ public:
     void startMarquee();
     void stopMarquee();
     int offset() const { return m_offset; }
+    const QString& marqueeText() const { return m_text; }
     QTimer* timer() const { return m_timer; }
     QToolButton* tasksButton() const { return m_tasks; }
     // One marquee tick (what the 30 ms timer does).
