@@ -1,6 +1,7 @@
 // Small fixtures shared by the engine tests: a temporary folder per test and a
 // complete new database in it.
 #pragma once
+#include "engine/shell/Tsysvalue.h"
 #include "engine/store/Database.h"
 #include "engine/store/Schema.h"
 #include "engine/store/SchemaUpgrade.h"
@@ -45,6 +46,16 @@ inline std::unique_ptr<engine::Database> makeDatabase(const std::string& path)
     auto result = engine::RunSchemaUpgrade(*db);
     if (!result.ok) throw std::runtime_error(result.message);
     return db;
+}
+
+// A logged-in user with the given rights, as the login fills it.
+inline engine::TuserLog userOf(const std::string& id, bool admin, bool query = false)
+{
+    engine::TuserLog u;
+    u.UserId = id;
+    u.IsAdmin = admin;
+    u.CanQuery = query;
+    return u;
 }
 
 inline std::string readFile(const std::string& path)

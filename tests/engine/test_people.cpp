@@ -9,14 +9,7 @@ using namespace engine;
 
 namespace {
 
-TuserLog userOf(const std::string& id, bool admin, bool query = false)
-{
-    TuserLog u;
-    u.UserId = id;
-    u.IsAdmin = admin;
-    u.CanQuery = query;
-    return u;
-}
+using testsupport::userOf;
 
 class PeopleTest : public ::testing::Test {
 protected:
