@@ -104,6 +104,15 @@ QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, con
     return action;
 }
 
+QLineEdit* NewCardEdit(const char* objectName, const std::string& text)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(QString::fromLatin1(objectName));
+    e->setText(QString::fromStdString(text));
+    e->setMinimumWidth(250);
+    return e;
+}
+
 QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
 {
     ok = new QPushButton(QStringLiteral("确  定"));

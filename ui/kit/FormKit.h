@@ -4,6 +4,7 @@
 #pragma once
 #include <QString>
 #include <functional>
+#include <string>
 
 class QAction;
 class QIcon;
@@ -24,6 +25,9 @@ QToolBar* NewFormToolBar(QWidget* form);
 // that several open windows do not fight over the same keys.
 QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, const QIcon& icon,
                        const QString& objectName);
+
+// A text field of a card, filled with text.
+QLineEdit* NewCardEdit(const char* objectName, const std::string& text);
 
 // The centred "确  定" / "取  消" row of a card; the buttons are named "BOk" and
 // "BCancel" and never become the default on their own.

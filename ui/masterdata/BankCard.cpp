@@ -19,15 +19,6 @@ namespace ui {
 
 namespace {
 
-QLineEdit* newEdit(const char* objectName, const std::string& text)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(objectName));
-    e->setText(Utf8(text));
-    e->setMinimumWidth(260);
-    return e;
-}
-
 // A required field's caption carries a red "*".
 QLabel* requiredLabel(const QString& caption)
 {
@@ -46,13 +37,13 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(ProgramFont());
 
-    m_bankName = newEdit("Edit1", card.BankName);
-    m_shortName = newEdit("Edit5", card.ShortName);
-    m_card = newEdit("Edit2", card.BankCard);
-    m_opener = newEdit("Edit3", card.BankUser);
+    m_bankName = NewCardEdit("Edit1", card.BankName);
+    m_shortName = NewCardEdit("Edit5", card.ShortName);
+    m_card = NewCardEdit("Edit2", card.BankCard);
+    m_opener = NewCardEdit("Edit3", card.BankUser);
     m_holder = new QComboBox;
     m_holder->setObjectName(QStringLiteral("ComboBox1"));
-    m_remark = newEdit("Edit4", card.Remark);
+    m_remark = NewCardEdit("Edit4", card.Remark);
     m_payable = new QCheckBox(QStringLiteral("是否可支付"));
     m_payable->setObjectName(QStringLiteral("CheckBox1"));
 

@@ -21,15 +21,6 @@ namespace ui {
 
 namespace {
 
-QLineEdit* newEdit(const char* objectName, const std::string& text)
-{
-    auto* e = new QLineEdit;
-    e->setObjectName(QString::fromLatin1(objectName));
-    e->setText(Utf8(text));
-    e->setMinimumWidth(250);
-    return e;
-}
-
 bool isPasswordText(const QString& text)
 {
     for (QChar c : text)
@@ -49,14 +40,14 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(ProgramFont());
 
-    m_code = newEdit("ECode", card.UserCode);
-    m_name = newEdit("EName", card.UserName);
-    m_password = newEdit("EPassword", card.Password);
+    m_code = NewCardEdit("ECode", card.UserCode);
+    m_name = NewCardEdit("EName", card.UserName);
+    m_password = NewCardEdit("EPassword", card.Password);
     m_password->setEchoMode(QLineEdit::Password);
     m_password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     m_password->setMaxLength(engine::MaxPasswordLength);
-    m_relation = newEdit("ERelation", card.Relation);
-    m_birthday = newEdit("EBirthday", card.Birthday);
+    m_relation = NewCardEdit("ERelation", card.Relation);
+    m_birthday = NewCardEdit("EBirthday", card.Birthday);
     m_sex = new QComboBox;
     m_sex->setObjectName(QStringLiteral("CBSex"));
     m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
@@ -69,8 +60,8 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
     m_rightsLabel->setStyleSheet(QStringLiteral("color: #555555;"));
     m_query = new QCheckBox(QStringLiteral("无高级权限时是否可以查看他人数据"));
     m_query->setObjectName(QStringLiteral("CBQuery"));
-    m_question = newEdit("EQuestion", card.PasswordQuestion);
-    m_answer = newEdit("EAnswer", card.PasswordAnswer);
+    m_question = NewCardEdit("EQuestion", card.PasswordQuestion);
+    m_answer = NewCardEdit("EAnswer", card.PasswordAnswer);
 
     m_form = new QFormLayout;
     m_form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
