@@ -1,4 +1,5 @@
-// Printing: grid pages (titles, page counter, hidden columns, orientation, fit to
+// Printing: the table paginator (rows per page, the tail after the last row, page
+// numbers), grid pages (titles, page counter, hidden columns, orientation, fit to
 // width, footer row, PDF), day-sheet report templates (built-in fallback, file
 // round trip through the designer, rendered texts), the print prompt and the
 // offer the day sheets make after saving.
@@ -7,6 +8,7 @@
 #include "ui/kit/PrintPrompt.h"
 #include "ui/kit/ReportDesigner.h"
 #include "ui/kit/ReportTemplate.h"
+#include "ui/kit/TablePaginator.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -94,6 +96,10 @@ class TestPrinting : public QObject {
     Q_OBJECT
 
 private slots:
+    void paginatorSplitsRows_data();
+    void paginatorSplitsRows();
+    void paginatorNumbersPagesAcrossThenDown();
+
     void gridPagesCarryTitlesAndPageCounter();
     void hiddenColumnsAreLeftOutAndOrderFollowsTheView();
     void cellsPrintAsTheGridShowsThem();
@@ -108,6 +114,7 @@ private slots:
     void templateLoadFallsBackToTheBuiltInCopy();
     void reportTextsContainTheSheet();
     void longSheetRepeatsHeadingsAndTotalsOnce();
+    void headingTallerThanThePagePrintsOneLinePerPage();
     void designerSavesWhatWasEdited();
     void designerAsksBeforeDroppingChanges();
 
@@ -119,6 +126,85 @@ private slots:
 
     void screenshots();
 };
+
+void TestPrinting::paginatorSplitsRows_data()
+{
+    // Rows 10 pt high; they may reach down to `bottom`. The expected pages are
+    // "first-end" row ranges; the tail, when there is one, prints on the last.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qreal>("firstTop");
+    QTest::addColumn<qreal>("top");
+    QTest::addColumn<qreal>("bottom");
+    QTest::addColumn<qreal>("tail");
+    QTest::addColumn<QString>("pages");
+    QTest::newRow("empty") << 0 << 0.0 << 0.0 << 100.0 << 0.0 << "0-0";
+    QTest::newRow("empty with a tail") << 0 << 0.0 << 0.0 << 100.0 << 10.0 << "0-0";
+    QTest::newRow("exact fit") << 10 << 0.0 << 0.0 << 100.0 << 0.0 << "0-10";
+    QTest::newRow("exact fit, tail on a page of its own") << 10 << 0.0 << 0.0 << 100.0 << 10.0 << "0-10 10-10";
+    QTest::newRow("one row short, tail follows") << 9 << 0.0 << 0.0 << 100.0 << 10.0 << "0-9";
+    QTest::newRow("tail fills the rest exactly") << 8 << 0.0 << 0.0 << 100.0 << 20.0 << "0-8";
+    QTest::newRow("tail taller than the rest") << 8 << 0.0 << 0.0 << 100.0 << 25.0 << "0-8 8-8";
+    QTest::newRow("rounding loses no row") << 10 << 0.0 << 0.0 << 99.9995 << 0.0 << "0-10";
+    QTest::newRow("first page shorter") << 20 << 30.0 << 0.0 << 100.0 << 0.0 << "0-7 7-17 17-20";
+    QTest::newRow("exact fit on a later page") << 17 << 30.0 << 0.0 << 100.0 << 10.0 << "0-7 7-17 17-17";
+    QTest::newRow("heading taller than the page") << 3 << 150.0 << 150.0 << 100.0 << 0.0 << "0-1 1-2 2-3";
+    QTest::newRow("heading taller than the page, tail") << 2 << 150.0 << 150.0 << 100.0 << 10.0 << "0-1 1-2 2-2";
+    QTest::newRow("heading taller than the page, empty") << 0 << 150.0 << 150.0 << 100.0 << 10.0 << "0-0";
+}
+
+void TestPrinting::paginatorSplitsRows()
+{
+    QFETCH(int, rows);
+    QFETCH(qreal, firstTop);
+    QFETCH(qreal, top);
+    QFETCH(qreal, bottom);
+    QFETCH(qreal, tail);
+    QFETCH(QString, pages);
+    TableFlow flow;
+    flow.rowHeight = 10;
+    flow.firstPageRowTop = firstTop;
+    flow.rowTop = top;
+    flow.rowBottom = bottom;
+    flow.tailHeight = tail;
+    const auto split = TablePaginator(QSizeF(200, 120), flow).splitRows(rows);
+    QStringList ranges;
+    for (std::size_t i = 0; i < split.size(); ++i) {
+        ranges << QStringLiteral("%1-%2").arg(split[i].first).arg(split[i].end);
+        QCOMPARE(split[i].firstPage, i == 0);
+        QCOMPARE(split[i].lastPage, i + 1 == split.size());
+    }
+    QCOMPARE(ranges.join(QLatin1Char(' ')), pages);
+}
+
+void TestPrinting::paginatorNumbersPagesAcrossThenDown()
+{
+    // Three rows, two per page, two column bands: the bands of a slice of rows
+    // follow each other, and every footer knows the final page count.
+    TableFlow flow;
+    flow.rowHeight = 10;
+    flow.rowBottom = 20;
+    const QFont font = PrintFont(QStringLiteral("宋体"), 10);
+    TablePaginator paginator(QSizeF(300, 100), flow, {QStringLiteral("第&[Page]页 共&[Pages]页"), font, 12});
+    paginator.setPagesAcross(2);
+    auto draw = [&](PrintedPage& page, const TablePageRows& rows, int across) {
+        page.addText(QRectF(0, 0, 300, 10), QStringLiteral("%1-%2 band %3").arg(rows.first).arg(rows.end).arg(across),
+                     font, Qt::AlignLeft);
+    };
+    const auto pages = paginator.layout(3, draw);
+    QCOMPARE(pages.size(), std::size_t(4));
+    const QStringList expected = {"0-2 band 0|第1页 共4页", "0-2 band 1|第2页 共4页", "2-3 band 0|第3页 共4页",
+                                  "2-3 band 1|第4页 共4页"};
+    for (int p = 0; p < 4; ++p) {
+        QCOMPARE(pages[p].texts().join(QLatin1Char('|')), expected[p]);
+        QCOMPARE(pages[p].size, QSizeF(300, 100));
+        QCOMPARE(pages[p].items.back().rect, QRectF(0, 88, 300, 12));   // the bottom band
+    }
+
+    // Without a footer text nothing is added below the table.
+    const auto plain = TablePaginator(QSizeF(300, 100), flow, {QString(), font, 12}).layout(3, draw);
+    QCOMPARE(plain.size(), std::size_t(2));
+    QCOMPARE(plain[1].texts(), QStringList{QStringLiteral("2-3 band 0")});
+}
 
 void TestPrinting::gridPagesCarryTitlesAndPageCounter()
 {
@@ -419,6 +505,24 @@ void TestPrinting::longSheetRepeatsHeadingsAndTotalsOnce()
     }
     QCOMPARE(lines, 90);
     QVERIFY(texts.last().contains(QString::fromStdString(sheet.total().format())));
+}
+
+void TestPrinting::headingTallerThanThePagePrintsOneLinePerPage()
+{
+    // A template whose heading leaves no room for a line still prints every line,
+    // one per page, and no page without a line when nothing follows the last.
+    ReportTemplate report = *BuiltInReportTemplate(QStringLiteral("Payout.fr3"));
+    report.header.columns = 1;
+    report.header.font.size = 72;
+    for (int i = 0; i < 6; ++i) report.header.fields.push_back({QStringLiteral("备注："), QStringLiteral("{person}")});
+    report.totalCaption.clear();
+    report.summary.fields.clear();
+    const auto texts = ReportRenderer(report, sheetWith(2)).pageTexts();
+    QCOMPARE(texts.size(), 2);
+    for (int p = 0; p < 2; ++p) {
+        QVERIFY(texts[p].contains(QStringLiteral("类别%1").arg(p)));
+        QVERIFY(texts[p].contains(QStringLiteral("第%1页 共2页").arg(p + 1)));
+    }
 }
 
 void TestPrinting::designerSavesWhatWasEdited()

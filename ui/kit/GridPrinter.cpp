@@ -1,6 +1,7 @@
 #include "ui/kit/GridPrinter.h"
 
 #include "ui/kit/MessageService.h"
+#include "ui/kit/TablePaginator.h"
 
 #include <QAbstractItemModel>
 #include <QFontMetricsF>
@@ -12,9 +13,9 @@
 #include <QPrinter>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QtMath>
 
 #include <algorithm>
-#include <cmath>
 
 namespace ui {
 
@@ -452,36 +453,16 @@ std::vector<PrintedPage> GridPrinter::layoutPages(const QPageLayout& layout) con
         if (c.modelColumn < m_footerRow.size() && !m_footerRow.at(c.modelColumn).isEmpty()) hasFooter = true;
     }
 
-    // Split rows into pages. The footer row must follow the last data row on the
-    // same page; when it does not fit it gets a page of its own.
-    std::vector<std::pair<int, int>> chunks;   // [first, last) in rows
-    {
-        std::size_t next = 0;
-        bool first = true;
-        while (true) {
-            const qreal top = titleH + (first ? beforeH : 0) + gap + rowH;   // below the column titles
-            const qreal room = H - footerH - gap - top;
-            int fit = std::max(1, static_cast<int>(std::floor((room + 0.001) / rowH)));
-            const std::size_t remaining = rows.size() - next;
-            if (remaining <= static_cast<std::size_t>(fit)) {
-                if (hasFooter && remaining == static_cast<std::size_t>(fit) && remaining > 0) {
-                    // Rows fill the page exactly: the footer row goes on a new page.
-                    chunks.emplace_back(static_cast<int>(next), static_cast<int>(rows.size()));
-                    chunks.emplace_back(static_cast<int>(rows.size()), static_cast<int>(rows.size()));
-                } else {
-                    chunks.emplace_back(static_cast<int>(next), static_cast<int>(rows.size()));
-                }
-                break;
-            }
-            chunks.emplace_back(static_cast<int>(next), static_cast<int>(next + fit));
-            next += fit;
-            first = false;
-        }
-    }
-
-    const int pageCount = static_cast<int>(chunks.size() * bands.size());
-    std::vector<PrintedPage> pages;
-    pages.reserve(pageCount);
+    // The column titles repeat on every page, the text above the grid takes room
+    // on the first page only, and the footer row must follow the last data row.
+    TableFlow flow;
+    flow.rowHeight = rowH;
+    flow.rowTop = titleH + gap + rowH;
+    flow.firstPageRowTop = titleH + beforeH + gap + rowH;
+    flow.rowBottom = H - footerH - gap;
+    flow.tailHeight = hasFooter ? rowH : 0;
+    TablePaginator paginator(pageSize, flow, {m_options.footerText, textFont, footerH});
+    paginator.setPagesAcross(static_cast<int>(bands.size()));
 
     auto cellText = [&](int row, int column) {
         const QModelIndex idx = model->index(row, column);
@@ -517,95 +498,71 @@ std::vector<PrintedPage> GridPrinter::layoutPages(const QPageLayout& layout) con
     };
 
     const QColor shade(0xE8, 0xE8, 0xE8);
-    int pageNo = 0;
-    for (std::size_t ci = 0; ci < chunks.size(); ++ci) {
-        const bool firstChunk = ci == 0;
-        const bool lastChunk = ci + 1 == chunks.size();
-        for (const auto& band : bands) {
-            ++pageNo;
-            PrintedPage page;
-            page.size = pageSize;
-            auto text = [&](const QRectF& r, const QString& t, const QFont& f, int flags) { page.addText(r, t, f, flags); };
-            auto line = [&](QPointF a, QPointF b, qreal width) { page.addLine(a, b, width); };
-            auto fill = [&](const QRectF& r) { page.addFill(r, shade); };
+    auto drawPage = [&](PrintedPage& page, const TablePageRows& slice, int across) {
+        const auto& band = bands[across];
+        auto text = [&](const QRectF& r, const QString& t, const QFont& f, int flags) { page.addText(r, t, f, flags); };
+        auto fill = [&](const QRectF& r) { page.addFill(r, shade); };
 
-            qreal y = 0;
-            if (titleH > 0) {
-                text(QRectF(0, 0, W, titleH), PrintElidedText(titleFont, m_options.title, W), titleFont,
-                     Qt::AlignHCenter | Qt::AlignVCenter);
-                y = titleH;
-            }
-            if (firstChunk && beforeH > 0) {
-                text(QRectF(0, y, W, beforeH), PrintElidedText(textFont, m_options.textBeforeGrid, W), textFont,
-                     Qt::AlignLeft | Qt::AlignVCenter);
-                y += beforeH;
-            }
-            y += gap;
-
-            // Column x positions of this band.
-            std::vector<qreal> xs{0};
-            for (int c = band.first; c < band.second; ++c) xs.push_back(xs.back() + widths[c]);
-            const qreal gridW = xs.back();
-            const qreal gridTop = y;
-
-            auto rowTexts = [&](qreal top, auto&& textOf, auto&& alignOf) {
-                for (int c = band.first; c < band.second; ++c) {
-                    const int k = c - band.first;
-                    const qreal w = widths[c];
-                    const QRectF r(xs[k] + pad, top, std::max<qreal>(w - 2 * pad, 0), rowH);
-                    const QString t = gridMeasure.elided(textOf(c), r.width());
-                    if (!t.isEmpty()) text(r, t, gridFont, alignOf(c));
-                }
-            };
-
-            // Column titles.
-            if (gridW > 0) fill(QRectF(0, y, gridW, rowH));
-            rowTexts(y, [&](int c) { return columns[c].title; },
-                     [](int) { return int(Qt::AlignHCenter | Qt::AlignVCenter); });
-            y += rowH;
-            std::vector<qreal> rules{gridTop, y};
-
-            for (int r = chunks[ci].first; r < chunks[ci].second; ++r) {
-                const int row = rows[r];
-                rowTexts(y, [&](int c) { return cellText(row, columns[c].modelColumn); },
-                         [&](int c) { return cellAlign(row, columns[c].modelColumn); });
-                y += rowH;
-                rules.push_back(y);
-            }
-            if (lastChunk && hasFooter) {
-                if (gridW > 0) fill(QRectF(0, y, gridW, rowH));
-                auto footerOf = [&](int c) {
-                    const int m = columns[c].modelColumn;
-                    return m < m_footerRow.size() ? singleLine(m_footerRow.at(m)) : QString();
-                };
-                rowTexts(y, footerOf, [&](int c) {
-                    return int((looksNumeric(footerOf(c)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-                });
-                y += rowH;
-                rules.push_back(y);
-            }
-
-            // Rules: thin inside, a little stronger round the grid.
-            if (gridW > 0) {
-                for (std::size_t i = 0; i < rules.size(); ++i) {
-                    const bool outer = i == 0 || i + 1 == rules.size();
-                    line(QPointF(0, rules[i]), QPointF(gridW, rules[i]), outer ? 0.9 : 0.4);
-                }
-                for (std::size_t k = 0; k < xs.size(); ++k) {
-                    const bool outer = k == 0 || k + 1 == xs.size();
-                    line(QPointF(xs[k], gridTop), QPointF(xs[k], y), outer ? 0.9 : 0.4);
-                }
-            }
-
-            if (!m_options.footerText.isEmpty()) {
-                text(QRectF(0, H - footerH, W, footerH),
-                     PrintElidedText(textFont, ExpandPageMacros(m_options.footerText, pageNo, pageCount), W), textFont,
-                     Qt::AlignHCenter | Qt::AlignVCenter);
-            }
-            pages.push_back(std::move(page));
+        qreal y = 0;
+        if (titleH > 0) {
+            text(QRectF(0, 0, W, titleH), PrintElidedText(titleFont, m_options.title, W), titleFont,
+                 Qt::AlignHCenter | Qt::AlignVCenter);
+            y = titleH;
         }
-    }
-    return pages;
+        if (slice.firstPage && beforeH > 0) {
+            text(QRectF(0, y, W, beforeH), PrintElidedText(textFont, m_options.textBeforeGrid, W), textFont,
+                 Qt::AlignLeft | Qt::AlignVCenter);
+            y += beforeH;
+        }
+        y += gap;
+
+        // Column x positions of this band.
+        std::vector<qreal> xs{0};
+        for (int c = band.first; c < band.second; ++c) xs.push_back(xs.back() + widths[c]);
+        const qreal gridW = xs.back();
+        const qreal gridTop = y;
+
+        auto rowTexts = [&](qreal top, auto&& textOf, auto&& alignOf) {
+            for (int c = band.first; c < band.second; ++c) {
+                const int k = c - band.first;
+                const qreal w = widths[c];
+                const QRectF r(xs[k] + pad, top, std::max<qreal>(w - 2 * pad, 0), rowH);
+                const QString t = gridMeasure.elided(textOf(c), r.width());
+                if (!t.isEmpty()) text(r, t, gridFont, alignOf(c));
+            }
+        };
+
+        // Column titles.
+        if (gridW > 0) fill(QRectF(0, y, gridW, rowH));
+        rowTexts(y, [&](int c) { return columns[c].title; },
+                 [](int) { return int(Qt::AlignHCenter | Qt::AlignVCenter); });
+        y += rowH;
+        std::vector<qreal> rules{gridTop, y};
+
+        for (int r = slice.first; r < slice.end; ++r) {
+            const int row = rows[r];
+            rowTexts(y, [&](int c) { return cellText(row, columns[c].modelColumn); },
+                     [&](int c) { return cellAlign(row, columns[c].modelColumn); });
+            y += rowH;
+            rules.push_back(y);
+        }
+        if (slice.lastPage && hasFooter) {
+            if (gridW > 0) fill(QRectF(0, y, gridW, rowH));
+            auto footerOf = [&](int c) {
+                const int m = columns[c].modelColumn;
+                return m < m_footerRow.size() ? singleLine(m_footerRow.at(m)) : QString();
+            };
+            rowTexts(y, footerOf, [&](int c) {
+                return int((looksNumeric(footerOf(c)) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+            });
+            y += rowH;
+            rules.push_back(y);
+        }
+
+        // Rules: thin inside, a little stronger round the grid.
+        if (gridW > 0) AddTableRules(page, rules, xs, gridW);
+    };
+    return paginator.layout(static_cast<int>(rows.size()), drawPage);
 }
 
 void PreviewGrid(QWidget* parent, QTableView* view, const QString& title, const QString& textBeforeGrid,

@@ -1,6 +1,7 @@
 #include "ui/kit/ReportTemplate.h"
 
 #include "engine/shell/DataFolder.h"
+#include "ui/kit/TablePaginator.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QSaveFile>
 
 #include <algorithm>
-#include <cmath>
 
 // The default templates are compiled into the program (resources/templates.qrc).
 // The call keeps the resource object linked in from the static library.
@@ -467,37 +467,18 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
     const qreal tailH = (totalRow && hasColumns ? rowH : 0) + (summaryRows > 0 ? gap + summaryRows * summaryRowH : 0);
     const qreal headRowH = hasColumns ? rowH : 0;
 
-    // Lines per page; the total row and summary follow the last line on its page
-    // or move to a page of their own.
-    std::vector<std::pair<int, int>> chunks;
-    {
-        const int count = static_cast<int>(m_sheet.lines.size());
-        const int perPage = std::max(1, static_cast<int>(std::floor((bottom - tableTop - headRowH + 0.001) / rowH)));
-        int next = 0;
-        while (true) {
-            const int remaining = count - next;
-            if (remaining <= perPage) {
-                const qreal used = tableTop + headRowH + remaining * rowH;
-                if (remaining > 0 && used + tailH > bottom + 0.001) {
-                    chunks.emplace_back(next, count);
-                    chunks.emplace_back(count, count);
-                } else {
-                    chunks.emplace_back(next, count);
-                }
-                break;
-            }
-            chunks.emplace_back(next, next + perPage);
-            next += perPage;
-        }
-    }
+    // The heading repeats on every page; the total row and the summary follow the
+    // last line on its page.
+    TableFlow flow;
+    flow.rowHeight = rowH;
+    flow.firstPageRowTop = flow.rowTop = tableTop + headRowH;
+    flow.rowBottom = bottom;
+    flow.tailHeight = tailH;
+    const TablePaginator paginator(pageSize, flow, {expand(t.footer), footerFont, footerH});
 
-    const int pageCount = static_cast<int>(chunks.size());
     const QColor shade(0xE8, 0xE8, 0xE8);
-    std::vector<PrintedPage> pages;
-    for (int p = 0; p < pageCount; ++p) {
-        const bool lastPage = p + 1 == pageCount;
-        PrintedPage page;
-        page.size = pageSize;
+    auto drawPage = [&](PrintedPage& page, const TablePageRows& slice, int) {
+        const bool lastPage = slice.lastPage;
         auto text = [&](const QRectF& r, const QString& s, const QFont& f, int flags) {
             const QString shown = f == detailFont ? detailMeasure.elided(s, r.width()) : PrintElidedText(f, s, r.width());
             if (!shown.isEmpty()) page.addText(r, shown, f, flags);
@@ -535,7 +516,7 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
                      Qt::AlignHCenter | Qt::AlignVCenter);
             y += rowH;
             rules.push_back(y);
-            for (int i = chunks[p].first; i < chunks[p].second; ++i) {
+            for (int i = slice.first; i < slice.end; ++i) {
                 const auto& ln = m_sheet.lines[i];
                 for (std::size_t c = 0; c < t.columns.size(); ++c) {
                     const auto& col = t.columns[c];
@@ -580,28 +561,15 @@ std::vector<PrintedPage> ReportRenderer::layoutPages(const QPageLayout& layout) 
                 y += rowH;
                 rules.push_back(y);
             }
-            for (std::size_t i = 0; i < rules.size(); ++i) {
-                const bool outer = i == 0 || i + 1 == rules.size();
-                line(QPointF(0, rules[i]), QPointF(W, rules[i]), outer ? 0.9 : 0.4);
-            }
-            for (std::size_t k = 0; k < xs.size(); ++k) {
-                const bool outer = k == 0 || k + 1 == xs.size();
-                // Inside the caption's span the rules stop above the total row.
-                const bool spanned = totalTop >= 0 && k > 0 && k < spanEnd;
-                line(QPointF(xs[k], rules.front()), QPointF(xs[k], spanned ? totalTop : y), outer ? 0.9 : 0.4);
-            }
+            // Inside the caption's span the column rules stop above the total row.
+            AddTableRules(page, rules, xs, W, spanEnd, totalTop);
         }
         if (lastPage && summaryRows > 0) {
             y += gap;
             fields(t.summary, summaryCols, y, summaryRowH, summaryFont);
         }
-        if (footerH > 0) {
-            text(QRectF(0, H - footerH, W, footerH), ExpandPageMacros(expand(t.footer), p + 1, pageCount), footerFont,
-                 Qt::AlignHCenter | Qt::AlignVCenter);
-        }
-        pages.push_back(std::move(page));
-    }
-    return pages;
+    };
+    return paginator.layout(static_cast<int>(m_sheet.lines.size()), drawPage);
 }
 
 } // namespace ui
