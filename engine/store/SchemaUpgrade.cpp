@@ -72,10 +72,14 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
 // A trigger per balance column refuses any new value that is not an integer (or
 // NULL), so every writer (day sheets, transfers, adjustments, loans, import) is
 // held to the exact range at once and its transaction rolls back with the text.
+// A ledger line's own remainder is inserted from a bound amount and can only
+// leave the range through later updates; its table gets no insert guard, which
+// would cost every posted line a trigger run.
 struct BalanceColumn {
     const char* table;
     const char* column;
     const char* what; // the balance as the message names it
+    bool guardInsert = true;
 };
 constexpr BalanceColumn kBalanceColumns[] = {
     {"BankType", "RMoney", "帐户余额"},
@@ -85,7 +89,7 @@ constexpr BalanceColumn kBalanceColumns[] = {
     {"AddressList", "yfye", "往来单位的应付余额"},
     {"AddressList", "usye", "往来单位的预收余额"},
     {"AddressList", "ufye", "往来单位的预付余额"},
-    {"consume_record", "Rye", "借款或预收预付款的未结金额"},
+    {"consume_record", "Rye", "借款或预收预付款的未结金额", false},
     {"fixedsz", "Rye", "应收应付款的未结金额"},
     {"Stockpile", "cbje", "库存的成本金额"},
     {"Stockpile", "kcje", "库存金额"},
@@ -105,9 +109,11 @@ std::vector<std::pair<std::string, std::string>> balanceGuards()
     for (const auto& c : kBalanceColumns) {
         const std::string when = std::string(" when typeof(new.") + c.column + ") not in ('integer','null') begin"
                                  " select raise(abort, '" + BalanceOutOfRangeMessage(c.what) + "'); end";
-        const std::string ins = balanceGuardName(c, "ins");
+        if (c.guardInsert) {
+            const std::string ins = balanceGuardName(c, "ins");
+            out.emplace_back(ins, "create trigger if not exists " + ins + " before insert on " + c.table + when);
+        }
         const std::string upd = balanceGuardName(c, "upd");
-        out.emplace_back(ins, "create trigger if not exists " + ins + " before insert on " + c.table + when);
         out.emplace_back(upd, "create trigger if not exists " + upd + " before update of " + c.column + " on " + c.table + when);
     }
     return out;

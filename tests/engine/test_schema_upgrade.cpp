@@ -135,7 +135,7 @@ TEST(SchemaUpgrade, OldDatabaseMissingSeveralAddedTablesCatchesUpKeepingItsRows)
     db->exec("insert into consume_record(recordid, Rmoney, BankId, Rdate, TreeNodeID) values('JRH00000001', 200000, 'BAK00000001', '2009-03-02', 'x')");
     // Make it look like a database from before several additions (the balance
     // guards among them).
-    db->exec("drop trigger guard_consume_record_Rye_ins; drop trigger guard_consume_record_Rye_upd;"
+    db->exec("drop trigger guard_consume_record_Rye_upd;"
              "drop table ZCbudget; drop table Menus; drop table FeastSun; drop table hz_zjm;"
              "alter table consume_record drop column Rye; alter table UserDoc drop column query;");
     const auto result = RunSchemaUpgrade(*db);
@@ -146,7 +146,7 @@ TEST(SchemaUpgrade, OldDatabaseMissingSeveralAddedTablesCatchesUpKeepingItsRows)
     EXPECT_EQ(db->scalarInt("select Rye from consume_record where recordid='JCH00000001'"), 500000);
     EXPECT_EQ(db->scalarInt("select Rye from consume_record where recordid='JRH00000001'"), 0);
     EXPECT_EQ(db->scalarInt("select count(*) from UserDoc where userid='HRH00000001'"), 1);
-    EXPECT_EQ(db->scalarInt("select count(*) from sqlite_master where name='guard_consume_record_Rye_ins'"), 1);
+    EXPECT_EQ(db->scalarInt("select count(*) from sqlite_master where name='guard_consume_record_Rye_upd'"), 1);
 }
 
 TEST(SchemaUpgrade, RunsOnTheWorkerThread)
