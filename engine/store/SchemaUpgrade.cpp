@@ -101,8 +101,8 @@ std::string balanceGuardName(const BalanceColumn& c, const char* event)
     return std::string("guard_") + c.table + "_" + c.column + "_" + event;
 }
 
-// Name and statement of each guard trigger: one before insert and one before
-// an update of the column (other updates of the row do not fire it).
+// Name and statement of each guard trigger: one before an update of the column
+// (other updates of the row do not fire it) and, where guarded, one before insert.
 std::vector<std::pair<std::string, std::string>> balanceGuards()
 {
     std::vector<std::pair<std::string, std::string>> out;
