@@ -5,7 +5,15 @@
 // are written as multi-line blocks so that they survive a round trip.
 // A missing file is not an error: every read returns its default and the first
 // write creates the file.
+//
+// The file is shared: the updater writes its section while the program runs,
+// and two objects (two windows, two processes) may hold the same file. So
+// nothing is cached: every read parses the file as it is now, and every change
+// is a read-modify-write of the current file under an exclusive lock, written
+// to a temporary file and renamed into place, so a reader sees either the old
+// or the new file and no writer drops another's keys.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,15 +46,16 @@ public:
     void eraseSection(const std::string& section);
     void eraseKey(const std::string& section, const std::string& key);
 
-    // Rereads the file (another program, the updater, may have written it).
-    void reload();
-
 private:
-    void save();
+    struct Impl;
+    // The file as it is now, parsed afresh.
+    std::unique_ptr<Impl> current() const;
+    // Applies change to the current file and writes the result back when the
+    // change reports that it changed something. Throws Error when the file
+    // cannot be written.
+    void modify(const std::function<bool(Impl&)>& change);
 
     std::string m_path;
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
 };
 
 } // namespace engine

@@ -10,16 +10,20 @@ namespace {
 std::string nextNumber(Database& db, const std::string& prefix, int depth)
 {
     std::string number;
+    std::string counterType;
+    std::string counterText;
     long long current = 0;
     bool found = false;
     {
-        Statement q(db, "select biaoshi || substr('00000000', 1, 8 - length(recnum + 1)) || (recnum + 1), recnum "
-                        "from MaxSn where biaoshi = :prefix");
+        Statement q(db, "select biaoshi || substr('00000000', 1, 8 - length(recnum + 1)) || (recnum + 1), recnum,"
+                        " typeof(recnum) from MaxSn where biaoshi = :prefix");
         q.bind(":prefix", prefix);
         if (q.step()) {
             found = true;
             number = q.text(0);
+            counterText = q.isNull(1) ? std::string() : q.text(1);
             current = q.int64(1);
+            counterType = q.text(2);
         }
     }
     if (!found) {
@@ -28,6 +32,10 @@ std::string nextNumber(Database& db, const std::string& prefix, int depth)
         ins.bind(":prefix", prefix).exec();
         return nextNumber(db, prefix, depth + 1);
     }
+    // An empty or non-numeric counter would hand out "" or restart at 1 (and so
+    // repeat numbers): it is an error, never a number.
+    if (counterType == "null") throw Error("编号前缀 " + prefix + " 的计数器为空值");
+    if (counterType != "integer") throw Error("编号前缀 " + prefix + " 的计数器“" + counterText + "”不是整数");
     if (current >= MaxRecordSequence || current < 0)
         throw Error("编号 " + prefix + " 已用完（最多 99999999 个），不能再新增记录");
     Statement up(db, "update MaxSn set recnum = recnum + 1 where biaoshi = :prefix");

@@ -66,6 +66,59 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
     {"ix_stock_record_id", "create index if not exists ix_stock_record_id on Stock_record(RecordId)"},
 };
 
+// Stored balances: each writer of ledger lines moves them with "column + amount"
+// in SQL. When such a sum leaves the 64-bit integer range SQLite does not fail,
+// it silently stores a floating-point value, and the balance is no longer exact.
+// A trigger per balance column refuses any new value that is not an integer (or
+// NULL), so every writer (day sheets, transfers, adjustments, loans, import) is
+// held to the exact range at once and its transaction rolls back with the text.
+// A ledger line's own remainder is inserted from a bound amount and can only
+// leave the range through later updates; its table gets no insert guard, which
+// would cost every posted line a trigger run.
+struct BalanceColumn {
+    const char* table;
+    const char* column;
+    const char* what; // the balance as the message names it
+    bool guardInsert = true;
+};
+constexpr BalanceColumn kBalanceColumns[] = {
+    {"BankType", "RMoney", "帐户余额"},
+    {"BankType", "Borrow", "帐户的借入合计"},
+    {"BankType", "Loan", "帐户的借出合计"},
+    {"AddressList", "ysye", "往来单位的应收余额"},
+    {"AddressList", "yfye", "往来单位的应付余额"},
+    {"AddressList", "usye", "往来单位的预收余额"},
+    {"AddressList", "ufye", "往来单位的预付余额"},
+    {"consume_record", "Rye", "借款或预收预付款的未结金额", false},
+    {"fixedsz", "Rye", "应收应付款的未结金额"},
+    {"Stockpile", "cbje", "库存的成本金额"},
+    {"Stockpile", "kcje", "库存金额"},
+    {"ZCbudget", "UseJe", "预算的已用金额"},
+};
+
+std::string balanceGuardName(const BalanceColumn& c, const char* event)
+{
+    return std::string("guard_") + c.table + "_" + c.column + "_" + event;
+}
+
+// Name and statement of each guard trigger: one before an update of the column
+// (other updates of the row do not fire it) and, where guarded, one before insert.
+std::vector<std::pair<std::string, std::string>> balanceGuards()
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& c : kBalanceColumns) {
+        const std::string when = std::string(" when typeof(new.") + c.column + ") not in ('integer','null') begin"
+                                 " select raise(abort, '" + BalanceOutOfRangeMessage(c.what) + "'); end";
+        if (c.guardInsert) {
+            const std::string ins = balanceGuardName(c, "ins");
+            out.emplace_back(ins, "create trigger if not exists " + ins + " before insert on " + c.table + when);
+        }
+        const std::string upd = balanceGuardName(c, "upd");
+        out.emplace_back(upd, "create trigger if not exists " + upd + " before update of " + c.column + " on " + c.table + when);
+    }
+    return out;
+}
+
 std::string maxSnRow(const char* prefix, const char* remark)
 {
     return std::string("insert into MaxSn(biaoshi,recnum,remark) values('") + prefix + "',0,'" + remark + "')";
@@ -87,6 +140,7 @@ public:
         for (const auto& t : m_db.tableNames()) m_tables.insert(lower(t));
         m_columns.clear();
         m_indexes.clear();
+        m_triggers.clear();
     }
     bool hasTable(const std::string& t) const { return m_tables.count(lower(t)) != 0; }
     bool hasColumn(const std::string& table, const std::string& column)
@@ -107,10 +161,19 @@ public:
             for (const auto& n : m_db.indexNames()) m_indexes.insert(n);
         return m_indexes.count(name) != 0;
     }
+    bool hasTrigger(const std::string& name)
+    {
+        if (m_triggers.empty()) {
+            Statement q(m_db, "select name from sqlite_master where type='trigger'");
+            while (q.step()) m_triggers.insert(q.text(0));
+        }
+        return m_triggers.count(name) != 0;
+    }
 
 private:
     Database& m_db;
     std::set<std::string> m_indexes;
+    std::set<std::string> m_triggers;
     std::set<std::string> m_tables;
     std::map<std::string, std::set<std::string>> m_columns;
 };
@@ -217,6 +280,16 @@ std::vector<Step> buildSteps(bool& notepadWasMissing)
         for (const auto& [name, sql] : kIndexes) s.statements.push_back(sql);
         steps.push_back(std::move(s));
     }
+    {
+        const auto guards = balanceGuards();
+        Step s{"29", [guards](Layout& l) {
+                   for (const auto& [name, sql] : guards)
+                       if (!l.hasTrigger(name)) return true;
+                   return false;
+               }, {}};
+        for (const auto& [name, sql] : guards) s.statements.push_back(sql);
+        steps.push_back(std::move(s));
+    }
     return steps;
 }
 
@@ -259,6 +332,11 @@ void reseedMenus(Runner& runner, Database& db)
 }
 
 } // namespace
+
+std::string BalanceOutOfRangeMessage(const std::string& what)
+{
+    return "金额太大：保存后" + what + "将超出可以精确记录的范围，本次保存已取消。";
+}
 
 UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options)
 {

@@ -30,6 +30,10 @@ struct UpgradeResult {
 
 UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options = {});
 
+// The text with which the schema refuses a stored balance (what: "帐户余额",
+// "预算的已用金额", ...) that would leave the exact integer range.
+std::string BalanceOutOfRangeMessage(const std::string& what);
+
 // The default menu: the 77 rows of user "standard".
 struct MenuSeedRow {
     const char* serial;

@@ -3,8 +3,8 @@
 namespace engine {
 
 TdbThread::TdbThread(Database& db, UpgradeOptions options)
-    : m_thread([this, &db, options = std::move(options)] { m_result = RunSchemaUpgrade(db, options); })
 {
+    m_thread = std::thread([this, &db, options = std::move(options)] { m_result = RunSchemaUpgrade(db, options); });
 }
 
 TdbThread::~TdbThread()

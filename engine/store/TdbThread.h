@@ -24,9 +24,12 @@ public:
     bool finished() const { return m_joined; }
 
 private:
-    std::thread m_thread;
+    // The worker writes m_result, so every member it touches is declared (and
+    // therefore constructed) before m_thread, and the thread itself is started
+    // in the constructor's body, once the object is complete.
     UpgradeResult m_result;
     bool m_joined = false;
+    std::thread m_thread;
 };
 
 } // namespace engine

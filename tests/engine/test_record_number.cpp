@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/store/RecordNumber.h"
@@ -60,4 +60,48 @@ TEST_F(RecordNumberTest, NumbersDrawnInARolledBackTransactionAreTakenBack)
         EXPECT_EQ(NextRecordNumber(*db, "XFH"), "XFH00000001");
     }
     EXPECT_EQ(recnum("XFH"), 0);
+}
+
+TEST_F(RecordNumberTest, EmptyOrNonNumericCounterIsAnErrorNotANumber)
+{
+    struct Case {
+        const char* value;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"null", "编号前缀 XFH 的计数器为空值"},
+        {"'abc'", "编号前缀 XFH 的计数器“abc”不是整数"},
+        {"12.5", "编号前缀 XFH 的计数器“12.5”不是整数"},
+    };
+    for (const auto& c : cases) {
+        db->exec(std::string("update MaxSn set recnum=") + c.value + " where biaoshi='XFH'");
+        const std::string before = db->scalarText("select quote(recnum) from MaxSn where biaoshi='XFH'");
+        try {
+            const auto number = NextRecordNumber(*db, "XFH");
+            ADD_FAILURE() << c.value << " gave " << number;
+        } catch (const engine::Error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("取得最大编号出错\n") + c.reason);
+        }
+        EXPECT_EQ(db->scalarText("select quote(recnum) from MaxSn where biaoshi='XFH'"), before) << c.value;
+    }
+}
+
+class RecordNumberPostingTest : public ledgertest::LedgerFixture {};
+
+TEST_F(RecordNumberPostingTest, DaySheetWithoutANumberIsNotStored)
+{
+    const auto food = leaf("买菜");
+    for (const char* value : {"null", "'XFH'"}) {
+        db->exec(std::string("update MaxSn set recnum=") + value + " where biaoshi='XFH'");
+        const auto before = snapshot();
+        auto s = sheet(engine::SheetKind::Expense, {line(food, ledgertest::yuan(12.5), engine::CashAccountId, admin.UserId, "2024-05-03")});
+        try {
+            engine::PostDaySheet(*db, s, admin);
+            ADD_FAILURE() << "posted with counter " << value;
+        } catch (const engine::Error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("取得最大编号出错\n", 0), 0u) << e.what();
+        }
+        EXPECT_EQ(snapshot(), before) << value;
+        EXPECT_EQ(db->scalarInt("select count(*) from consume_record where trim(coalesce(recordid,''))=''"), 0);
+    }
 }

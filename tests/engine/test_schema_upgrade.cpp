@@ -133,8 +133,10 @@ TEST(SchemaUpgrade, OldDatabaseMissingSeveralAddedTablesCatchesUpKeepingItsRows)
     auto db = testsupport::makeDatabase(tmp.file("Quorvanta.mdb"));
     db->exec("insert into consume_record(recordid, Rmoney, BankId, Rdate, TreeNodeID) values('JCH00000001', 500000, 'BAK00000001', '2009-03-01', ' ')");
     db->exec("insert into consume_record(recordid, Rmoney, BankId, Rdate, TreeNodeID) values('JRH00000001', 200000, 'BAK00000001', '2009-03-02', 'x')");
-    // Make it look like a database from before several additions.
-    db->exec("drop table ZCbudget; drop table Menus; drop table FeastSun; drop table hz_zjm;"
+    // Make it look like a database from before several additions (the balance
+    // guards among them).
+    db->exec("drop trigger guard_consume_record_Rye_upd;"
+             "drop table ZCbudget; drop table Menus; drop table FeastSun; drop table hz_zjm;"
              "alter table consume_record drop column Rye; alter table UserDoc drop column query;");
     const auto result = RunSchemaUpgrade(*db);
     ASSERT_TRUE(result.ok) << result.message;
@@ -144,6 +146,7 @@ TEST(SchemaUpgrade, OldDatabaseMissingSeveralAddedTablesCatchesUpKeepingItsRows)
     EXPECT_EQ(db->scalarInt("select Rye from consume_record where recordid='JCH00000001'"), 500000);
     EXPECT_EQ(db->scalarInt("select Rye from consume_record where recordid='JRH00000001'"), 0);
     EXPECT_EQ(db->scalarInt("select count(*) from UserDoc where userid='HRH00000001'"), 1);
+    EXPECT_EQ(db->scalarInt("select count(*) from sqlite_master where name='guard_consume_record_Rye_upd'"), 1);
 }
 
 TEST(SchemaUpgrade, RunsOnTheWorkerThread)
@@ -155,4 +158,36 @@ TEST(SchemaUpgrade, RunsOnTheWorkerThread)
     EXPECT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(worker.finished());
     EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+}
+
+TEST(SchemaUpgrade, NewAndOlderDatabasesEndWithEveryIndex)
+{
+    // The indexes the ledger's queries need on a large ledger.
+    const std::vector<std::string> expected = {
+        "ix_consume_recordid", "ix_consume_rdate", "ix_consume_bank", "ix_consume_user", "ix_consume_customer",
+        "ix_consume_tree",     "ix_consume_typeid", "ix_fixedsz_id", "ix_tree_code",   "ix_tree_id",
+        "ix_userdoc_id",       "ix_userdoc_code",  "ix_bank_id",     "ix_maxsn_prefix", "ix_budget",
+        "ix_calmsg",           "ix_notepad",       "ix_menus",       "ix_stock_record_id"};
+    const auto expectAll = [&](engine::Database& db, const char* when) {
+        const auto names = db.indexNames();
+        for (const auto& name : expected)
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name << " missing " << when;
+    };
+
+    testsupport::TempFolder tmp;
+    auto db = baseDatabase(tmp);
+    ASSERT_TRUE(RunSchemaUpgrade(*db).ok);
+    expectAll(*db, "in a new database");
+
+    // An older database that has some of the indexes, the menu's among them,
+    // gets the ones it lacks.
+    db->exec("drop index ix_stock_record_id; drop index ix_consume_typeid; drop index ix_budget");
+    const auto result = RunSchemaUpgrade(*db);
+    ASSERT_TRUE(result.ok) << result.message;
+    expectAll(*db, "after upgrading an older database");
+
+    // Record numbers and counter prefixes are unique by index.
+    db->exec("insert into consume_record(recordid, Rmoney) values('XFH00000001', 1)");
+    EXPECT_THROW(db->exec("insert into consume_record(recordid, Rmoney) values('XFH00000001', 2)"), engine::Error);
+    EXPECT_THROW(db->exec("insert into MaxSn(biaoshi, recnum) values('XFH', 5)"), engine::Error);
 }

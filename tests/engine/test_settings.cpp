@@ -7,7 +7,10 @@
 #include "engine/shell/SettingsKeys.h"
 #include "engine/shell/Tsysvalue.h"
 
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <latch>
 #include <sys/stat.h>
 #include <thread>
 
@@ -66,6 +69,73 @@ TEST(SettingsFile, MalformedValuesFallBackToDefaults)
     EXPECT_EQ(ini.readInt(keys::NavSection, keys::NavButtonCount, 0), 0);
     EXPECT_TRUE(ini.readBool(keys::NavSection, keys::NavVisible, true));
     EXPECT_FALSE(ini.readBool(keys::LunarSection, keys::ShowLunar, true));
+}
+
+TEST(SettingsFile, TwoHoldersOfOneFileSeeAndKeepEachOthersWrites)
+{
+    testsupport::TempFolder tmp;
+    const auto path = tmp.file("Quorvanta.ini");
+    SettingsFile program(path), updater(path);
+    program.writeString(keys::SkinSection, keys::SkinLoadFrom, "skin/蓝色.SKN");
+    updater.writeString(keys::UpdateSection, keys::UpdateServer, "update.example.org");
+    program.writeBool(keys::LunarSection, keys::ShowLunar, true);
+
+    // A read sees what the other holder wrote after this one was opened.
+    EXPECT_EQ(program.readString(keys::UpdateSection, keys::UpdateServer), "update.example.org");
+    EXPECT_EQ(updater.readString(keys::SkinSection, keys::SkinLoadFrom), "skin/蓝色.SKN");
+    EXPECT_TRUE(updater.readBool(keys::LunarSection, keys::ShowLunar));
+    EXPECT_EQ(program.sections(), (std::vector<std::string>{keys::SkinSection, keys::UpdateSection, keys::LunarSection}));
+
+    // A change made by hand (or by a program of its own) survives the next write too.
+    testsupport::writeFile(path, testsupport::readFile(path) + "[手工]\n备注=第一行\n");
+    updater.eraseKey(keys::SkinSection, keys::SkinLoadFrom);
+    SettingsFile fresh(path);
+    EXPECT_EQ(fresh.readString("手工", "备注"), "第一行");
+    EXPECT_FALSE(fresh.hasKey(keys::SkinSection, keys::SkinLoadFrom));
+    EXPECT_EQ(fresh.readString(keys::UpdateSection, keys::UpdateServer), "update.example.org");
+}
+
+TEST(SettingsFile, WritersAtTheSameTimeLoseNothingAndLeaveOnlyTheFile)
+{
+    testsupport::TempFolder tmp;
+    const auto path = tmp.file("Quorvanta.ini");
+    testsupport::writeFile(path, "[导航栏]\nButtonCount=0\n");
+    ::chmod(path.c_str(), 0644);
+    constexpr int kKeys = 40;
+    // Three holders opened before any of them writes, then writing at once.
+    SettingsFile first(path), second(path), third(path);
+    std::latch start(3);
+    std::atomic<int> failedWrites{0};
+    auto writer = [&](SettingsFile* ini, const std::string& section) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kKeys; ++i) {
+            try {
+                ini->writeInt(section, "键" + std::to_string(i), i);
+            } catch (const engine::Error&) {
+                ++failedWrites;
+            }
+        }
+    };
+    std::thread a(writer, &first, "甲"), b(writer, &second, "乙");
+    writer(&third, "丙");
+    a.join();
+    b.join();
+    EXPECT_EQ(failedWrites.load(), 0);
+
+    SettingsFile ini(path);
+    for (const char* section : {"甲", "乙", "丙"}) {
+        ASSERT_EQ(ini.keys(section).size(), static_cast<std::size_t>(kKeys)) << section;
+        EXPECT_EQ(ini.readInt(section, "键" + std::to_string(kKeys - 1), -1), kKeys - 1) << section;
+    }
+    EXPECT_TRUE(ini.hasKey(keys::NavSection, keys::NavButtonCount));
+    // Replaced by renaming a finished copy: no temporary file stays behind and
+    // the file keeps its permissions.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path())) names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Quorvanta.ini"});
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 TEST(Session, FirstStartDefaults)
