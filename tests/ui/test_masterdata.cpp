@@ -646,6 +646,7 @@ private slots:
         addPerson(db, "HRH00000002", "li", "李四", false);
         addPerson(db, "HRH00000003", "wang", "王五", false);
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000001", "HRH00000002", -30);
+        db.exec("update BankType set RMoney=300000 where BankId='BAK00000001'"); // the refund raised the cash
         ui::TFpersonnel w;
         QCOMPARE(w.model()->rowCount(), 3);
 
@@ -655,21 +656,30 @@ private slots:
         QCOMPARE(w.model()->rowCount(), 3);
 
         // With ledger lines: the question; Cancel keeps everything.
+        QAction* del = w.action(QStringLiteral("TBDelete"));
         QVERIFY(w.selectPerson(QStringLiteral("HRH00000002")));
         answers.queueAnswer(MessageAnswer::Cancel);
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(answers.lastText(),
                  QStringLiteral("当前人员登记有收支记录,如果删除将无法再查询到该人员的记录,是否要真的删除?"));
         QCOMPARE(w.model()->rowCount(), 3);
+        QVERIFY(!QDir(home.file(QStringLiteral("BACK"))).exists());
+        // OK: a backup first, then the person and the lines go, and the
+        // balance the line had moved is moved back.
         answers.queueAnswer(MessageAnswer::Ok);
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(w.model()->rowCount(), 2);
         QCOMPARE(count(db, "select count(*) from consume_record where Customer=:v", "HRH00000002"), 0);
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000001"), 0);
+        const QStringList backups = QDir(home.file(QStringLiteral("BACK"))).entryList({QStringLiteral("*.bak")});
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(answers.lastText().contains(QDir(home.file(QStringLiteral("BACK"))).filePath(backups[0])),
+                 qPrintable(answers.lastText()));
 
         // Without ledger lines: gone at once.
         QVERIFY(w.selectPerson(QStringLiteral("HRH00000003")));
         const auto before = answers.messages().size();
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(answers.messages().size(), before);
         QCOMPARE(w.model()->rowCount(), 1);
         QVERIFY(answers.unanswered().isEmpty());
