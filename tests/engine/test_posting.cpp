@@ -117,6 +117,19 @@ TEST_F(PostingTest, SavingALoadedDayUnchangedKeepsNumbersAndBalances)
     expectBalancesAgree();
 }
 
+TEST_F(PostingTest, TheDateIsStoredTrimmedAsTheLineCheckReadsIt)
+{
+    const auto padded = stocked(line(food, yuan(20), cash, wife.UserId, " 2024-05-03 "), "KCH00000001", 0);
+    db->exec("insert into Stockpile(Stockid,StockName,mlv,cbje,kcje,beactive) values('KCH00000001','大米',0,0,0,-1)");
+    ASSERT_FALSE(engine::CheckDaySheetLine(SheetKind::Expense, padded).has_value());
+    engine::PostDaySheet(*db, sheet(SheetKind::Expense, {padded}), admin);
+    EXPECT_EQ(db->scalarText("select Rdate from consume_record where recordid like 'XFH%'"), "2024-05-03");
+    EXPECT_EQ(db->scalarText("select RDate from Stock_record"), "2024-05-03");
+    EXPECT_EQ(used("2024年5月", food, wife.UserId), yuan(20));
+    EXPECT_EQ(engine::LoadDaySheet(*db, SheetKind::Expense, "2024-05-03", admin).lines.size(), 1u);
+    expectBalancesAgree();
+}
+
 TEST_F(PostingTest, EmptiedDayRemovesItsLinesAndRestoresBalances)
 {
     engine::PostDaySheet(*db, sheet(SheetKind::Expense, {line(food, yuan(20), cash, wife.UserId, "2024-05-03"),
