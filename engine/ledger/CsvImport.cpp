@@ -223,9 +223,16 @@ CsvImportResult ImportDaySheetsCsv(Database& db, std::string_view csvText, const
             line.TreeNodeID = c->id;
             line.recordtype = c->caption;
         } else { fail(message); ok = false; }
-        const auto amount = Money::parse(amountText);
-        if (!amount || amount->isZero()) { fail("金额“" + amountText + "”不是非零的数值"); ok = false; }
-        else line.Rmoney = *amount;
+        const auto amount = Money::parseEntry(amountText);
+        if (!amount && Money::parse(amountText)) {
+            fail("金额“" + amountText + "”不是合法的数值！金额最多只能有两位小数");
+            ok = false;
+        } else if (!amount || amount->isZero()) {
+            fail("金额“" + amountText + "”不是非零的数值");
+            ok = false;
+        } else {
+            line.Rmoney = *amount;
+        }
         const auto acc = accounts.equal_range(accountText);
         if (acc.first == acc.second) { fail("未知的帐户“" + accountText + "”"); ok = false; }
         else if (std::next(acc.first) != acc.second) { fail("帐户简称“" + accountText + "”不唯一"); ok = false; }

@@ -248,7 +248,7 @@ BankDeleteResult DeleteBankAccount(Database& db, const std::string& bankId, bool
 
 std::optional<Money> BalanceAfterAdjustment(Money current, std::string_view increaseText)
 {
-    const auto increase = Money::parse(increaseText);
+    const auto increase = Money::parseEntry(increaseText);
     if (!increase) return std::nullopt;
     return current + *increase;
 }

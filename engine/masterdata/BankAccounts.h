@@ -135,7 +135,8 @@ struct BankDeleteResult {
 BankDeleteResult DeleteBankAccount(Database& db, const std::string& bankId, bool confirmed);
 
 // The balance adjustment dialog: the balance after adding the increase text
-// to the current balance, or nothing when the text is not an amount.
+// to the current balance, or nothing when the text is not an amount a person
+// may enter (Money::parseEntry: at most two decimals).
 std::optional<Money> BalanceAfterAdjustment(Money current, std::string_view increaseText);
 
 struct BalanceAdjustment {

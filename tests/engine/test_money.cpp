@@ -22,6 +22,22 @@ TEST(Money, ParseAcceptsPlainDecimalsAndRefusesEverythingElse)
     }
 }
 
+TEST(Money, EntryTakesAtMostTwoDecimals)
+{
+    struct Case { const char* text; bool ok; long long units; };
+    const Case cases[] = {
+        {"1.23", true, 12300},       {" -0.5 ", true, -5000},     {"1.230", true, 12300},
+        {"7", true, 70000},          {"0.01", true, 100},         {"12.00000", true, 120000},
+        {"1.23456", false, 0},       {"0.00005", false, 0},       {"1.001", false, 0},
+        {"-2.345", false, 0},        {"1,5", false, 0},           {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        const auto m = Money::parseEntry(c.text);
+        EXPECT_EQ(m.has_value(), c.ok) << c.text;
+        if (m && c.ok) { EXPECT_EQ(m->units(), c.units) << c.text; }
+    }
+}
+
 TEST(Money, FormatRoundsHalvesAwayFromZero)
 {
     struct Case { long long units; const char* text; };

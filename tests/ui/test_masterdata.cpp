@@ -856,6 +856,12 @@ private slots:
             QVERIFY(!d->confirm());
             QCOMPARE(answers.lastText(), QStringLiteral("\"-5x\"不是合法的数值！"));
             QVERIFY(d->isVisible());
+            // Nor is an amount below the cent; the label does not take it either.
+            d->increaseEdit()->setText(QStringLiteral("-50.125"));
+            QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QCOMPARE(answers.lastText(), QStringLiteral("\"-50.125\"不是合法的数值！"));
+            QVERIFY(d->isVisible());
             d->increaseEdit()->setText(QStringLiteral("-50"));
             d->dateEdit()->setDate(QDate(2024, 3, 9));
             QVERIFY(d->confirm());

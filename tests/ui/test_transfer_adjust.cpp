@@ -420,6 +420,9 @@ private slots:
         typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12a"));
         QTRY_COMPARE(answers.lastText(), QStringLiteral("\"12a\"不是合法的数值！"));
         QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("1.23456"));
+        QTRY_COMPARE(answers.lastText(), QStringLiteral("\"1.23456\"不是合法的数值！"));
+        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
 
         // Leaving the person box with a name it does not hold puts the focus back.
         QComboBox* person = w->personBox();
@@ -704,6 +707,12 @@ private slots:
         v.newAmount()->setText(QStringLiteral("1x0"));
         QVERIFY(!v.confirmChange());
         QCOMPARE(answers.lastText(), QStringLiteral("\"1x0\"不是合法的数值！"));
+        QVERIFY(v.isVisible());
+        unchanged();
+        // Nor is an amount below the cent, which could not be shown.
+        v.newAmount()->setText(QStringLiteral("150.005"));
+        QTest::mouseClick(v.okButton(), Qt::LeftButton);
+        QCOMPARE(answers.lastText(), QStringLiteral("\"150.005\"不是合法的数值！"));
         QVERIFY(v.isVisible());
         unchanged();
 
