@@ -154,6 +154,16 @@ TEST_F(TransferTest, CrossMonthRuleAppliesToTransfers)
     loaded.today = "2024-05-02";
     EXPECT_EQ(engine::CheckTransferSave(loaded, wife), std::optional<std::string>(engine::CrossMonthMessage));
     EXPECT_THROW(engine::PostTransferSheet(*db, loaded, wife), engine::Error);
+
+    // Nor may a transfer of this month be moved into the last one.
+    engine::PostTransferSheet(*db, sheetOf({transfer(cash, card, yuan(5), wife.UserId, "2024-05-01")}), wife);
+    auto thisMonth = engine::LoadTransferSheet(*db, "2024-05-01", wife);
+    thisMonth.today = "2024-05-02";
+    thisMonth.lines[0].Rdate = "2024-04-30";
+    const auto before = snapshot();
+    EXPECT_EQ(engine::CheckTransferSave(thisMonth, wife), std::optional<std::string>(engine::CrossMonthMessage));
+    EXPECT_THROW(engine::PostTransferSheet(*db, thisMonth, wife), engine::Error);
+    EXPECT_EQ(snapshot(), before);
 }
 
 struct AdjustCase {
