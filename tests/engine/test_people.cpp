@@ -3,6 +3,7 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/ledger/DemoData.h"
 #include "engine/maintenance/BackupDB.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/People.h"
@@ -429,6 +430,27 @@ TEST_F(PersonDeletionTest, RemovedLinesTakeEveryStoredEffectWithThem)
     EXPECT_EQ(std::filesystem::path(r.backupPath).extension(), ".bak");
     EXPECT_NO_THROW(CheckBackupArchive(r.backupPath));
     EXPECT_NE(r.message.find(r.backupPath), std::string::npos) << r.message;
+}
+
+TEST(PersonDeletion, DemoHouseholdStaysConsistentAfterEachPersonGoes)
+{
+    testsupport::TempFolder folder;
+    auto db = testsupport::makeDatabase(folder.file("Quorvanta.mdb"));
+    DemoOptions options;
+    options.years = 1;
+    options.endDate = "2024-05-31";
+    FillDemoData(*db, options);
+    const TuserLog admin = testsupport::userOf(AdminUserId, true);
+    Statement people(*db, "select distinct Customer from consume_record where Customer<>'HRH00000001' order by Customer");
+    std::vector<std::string> ids;
+    while (people.step()) ids.push_back(people.text(0));
+    ASSERT_GE(ids.size(), 2u);
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(DeletePerson(*db, id, admin, true).outcome, PersonDeleteOutcome::Deleted);
+        const auto report = CheckBalances(*db);
+        for (const auto& d : report.differences) ADD_FAILURE() << DescribeDifference(d);
+    }
 }
 
 TEST_F(PersonDeletionTest, AFailedBackupDeletesNothing)
