@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/DayScope.h"
+#include "engine/ledger/LedgerReversal.h"
 #include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
@@ -40,6 +41,30 @@ std::string lineLabel(std::size_t index)
     return "第" + std::to_string(index + 1) + "行：";
 }
 
+// A load shows the incoming line (positive amount) of each pair in the scope.
+std::string shownLines(const DayScope& scope)
+{
+    return "a.Rmoney>0 and " + scope.where("a.");
+}
+
+// What a save of a loaded day takes back: exactly the pairs its load showed,
+// each shown line with the partner it points at (and that points back).
+LineSelection loadedPairs(const DayScope& scope)
+{
+    const std::string shown = shownLines(scope);
+    return {"substr(recordid,1,3)='BCK' and recordid in (select a.recordid from consume_record a where " + shown +
+                " union all select p.recordid from consume_record a join consume_record p on p.recordid=a.TypeId"
+                " and p.TypeId=a.recordid where " + shown + ")",
+            [scope](Statement& st) { scope.bind(st); }};
+}
+
+// The account's short name, or its id when the account no longer exists, so
+// that a pair on a deleted account is shown rather than hidden.
+std::string accountShown(const Statement& q, int nameColumn, int idColumn)
+{
+    return q.isNull(nameColumn) ? Trimmed(q.text(idColumn)) + "(帐户不存在)" : Trimmed(q.text(nameColumn));
+}
+
 } // namespace
 
 std::vector<NamedId> LoadTransferAccounts(Database& db)
@@ -54,14 +79,14 @@ TransferSheet LoadTransferSheet(Database& db, const std::string& date, const Tus
     sheet.RecordIdFilter = Trimmed(recordIdFilter);
     const DayScope scope = scopeOf(sheet, user);
     Statement q(db, "select d.ShortName,b.ShortName,a.TreeNodeID,a.BankId,a.recordtype,a.Rmoney,a.Rdate,a.userid,"
-                    "a.Customer,c.UserName,a.remark from consume_record a join BankType b on a.BankId=b.BankId"
-                    " join BankType d on a.TreeNodeID=d.BankId join UserDoc c on a.Customer=c.userid"
-                    " where a.Rmoney>0 and " + scope.where("a.") + " order by a.recordid");
+                    "a.Customer,c.UserName,a.remark from consume_record a left join BankType b on a.BankId=b.BankId"
+                    " left join BankType d on a.TreeNodeID=d.BankId left join UserDoc c on a.Customer=c.userid"
+                    " where " + shownLines(scope) + " order by a.recordid");
     scope.bind(q);
     while (q.step()) {
         TransferLine line;
-        line.frombank = Trimmed(q.text(0));
-        line.tobank = Trimmed(q.text(1));
+        line.frombank = accountShown(q, 0, 2);
+        line.tobank = accountShown(q, 1, 3);
         line.frombankid = q.text(2);
         line.tobankid = q.text(3);
         line.RecordType = Trimmed(q.text(4));
@@ -69,7 +94,7 @@ TransferSheet LoadTransferSheet(Database& db, const std::string& date, const Tus
         line.Rdate = q.text(6);
         line.UserId = q.text(7);
         line.Customer = q.text(8);
-        line.CustomerName = Trimmed(q.text(9));
+        line.CustomerName = q.isNull(9) ? Trimmed(q.text(8)) : Trimmed(q.text(9));
         line.remark = Trimmed(q.text(10));
         sheet.lines.push_back(std::move(line));
     }
@@ -134,18 +159,7 @@ std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sh
             throw Error(lineLabel(i) + "人员“" + (line.CustomerName.empty() ? person : line.CustomerName) + "”不在人员列表中");
     }
 
-    if (sheet.Modifying) {
-        // The outgoing lines are negative: taking each account's sum off gives
-        // the sources back and takes from the targets what the pairs moved.
-        const DayScope scope = scopeOf(sheet, user);
-        Statement up(db, "update BankType set RMoney=coalesce(RMoney,0)-t.je from (select BankId,sum(Rmoney) as je"
-                         " from consume_record where " + scope.where() + " group by BankId) t where BankType.BankId=t.BankId");
-        scope.bind(up);
-        up.exec();
-        Statement del(db, "delete from consume_record where " + scope.where());
-        scope.bind(del);
-        del.exec();
-    }
+    if (sheet.Modifying) RemoveLedgerLines(db, loadedPairs(scopeOf(sheet, user)));
 
     Statement ins(db, "insert into consume_record(recordid,BankId,TreeNodeID,RecordType,Rmoney,Rdate,Rtime,UserId,Customer,"
                       "TypeId,remark) values(:recordid,:BankId,:TreeNodeID,:RecordType,:Rmoney,:Rdate,:Rtime,:UserId,"

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace engine {
 
@@ -94,6 +95,55 @@ TuserLog LoadLedgerUser(Database& db, const std::string& userCode)
 
 namespace {
 
+// The first place where the text is not UTF-8, or holds a control character
+// other than tab and the line ends (a NUL byte, an escape, a C1 control), as a
+// problem of that line. Such bytes would be stored in names and remarks that
+// no window can show.
+std::optional<CsvLineProblem> checkCsvText(std::string_view text)
+{
+    int line = 1;
+    std::size_t i = 0;
+    auto problem = [&](std::string message) { return CsvLineProblem{line, std::move(message)}; };
+    const char* notUtf8 = "文件不是UTF-8编码（请把文件另存为UTF-8编码后再导入）";
+    auto hex = [](unsigned value) {
+        static const char* digits = "0123456789ABCDEF";
+        std::string h = "0x";
+        h += digits[(value >> 4) & 0xF];
+        h += digits[value & 0xF];
+        return h;
+    };
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
+            else if ((c < 0x20 && c != '\t' && c != '\r') || c == 0x7F)
+                return problem("含有控制字符" + hex(c) + "（只允许制表符和换行），文件可能不是文本文件");
+            ++i;
+            continue;
+        }
+        // Length and smallest value of the sequence a lead byte opens.
+        int length = 0;
+        unsigned value = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) { length = 2; value = c & 0x1F; least = 0x80; }
+        else if (c >= 0xE0 && c <= 0xEF) { length = 3; value = c & 0x0F; least = 0x800; }
+        else if (c >= 0xF0 && c <= 0xF4) { length = 4; value = c & 0x07; least = 0x10000; }
+        else return problem(notUtf8);
+        if (i + static_cast<std::size_t>(length) > text.size())
+            return problem(notUtf8);
+        for (int k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) return problem(notUtf8);
+            value = (value << 6) | (next & 0x3F);
+        }
+        if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            return problem(notUtf8);
+        if (value >= 0x80 && value <= 0x9F)
+            return problem("含有控制字符U+00" + hex(value).substr(2) + "（只允许制表符和换行），文件可能不是文本文件");
+        i += static_cast<std::size_t>(length);
+    }
+    return std::nullopt;
+}
+
 struct Category {
     std::string id;
     std::string caption;
@@ -164,6 +214,10 @@ CsvImportResult ImportDaySheetsCsv(Database& db, std::string_view csvText, const
 {
     CsvImportResult result;
     const SheetKind kind = options.kind;
+    if (auto problem = checkCsvText(csvText)) {
+        result.problems.push_back(*problem);
+        return result;
+    }
     std::vector<CsvRecord> records;
     try {
         records = ParseCsv(csvText);
@@ -223,9 +277,16 @@ CsvImportResult ImportDaySheetsCsv(Database& db, std::string_view csvText, const
             line.TreeNodeID = c->id;
             line.recordtype = c->caption;
         } else { fail(message); ok = false; }
-        const auto amount = Money::parse(amountText);
-        if (!amount || amount->isZero()) { fail("金额“" + amountText + "”不是非零的数值"); ok = false; }
-        else line.Rmoney = *amount;
+        const auto amount = Money::parseEntry(amountText);
+        if (!amount && Money::parse(amountText)) {
+            fail("金额“" + amountText + "”不是合法的数值！金额最多只能有两位小数");
+            ok = false;
+        } else if (!amount || amount->isZero()) {
+            fail("金额“" + amountText + "”不是非零的数值");
+            ok = false;
+        } else {
+            line.Rmoney = *amount;
+        }
         const auto acc = accounts.equal_range(accountText);
         if (acc.first == acc.second) { fail("未知的帐户“" + accountText + "”"); ok = false; }
         else if (std::next(acc.first) != acc.second) { fail("帐户简称“" + accountText + "”不唯一"); ok = false; }

@@ -2,7 +2,9 @@
 //   date,category,amount,account,person,remark
 // (date "yyyy-mm-dd"; category the caption of a leaf category, or a path
 // "parent/leaf" where captions repeat; account the short name; person the
-// name). Every line goes through the same checks and the same posting as a
+// name). A file that is not UTF-8 ("文件不是UTF-8编码", a GBK file for
+// instance) or that holds control characters other than tab and line ends is
+// refused with the line where that happens. Every line goes through the same checks and the same posting as a
 // sheet entered by hand, one new day sheet per date. The file is all or
 // nothing: any bad line, or a line refused by a blocking budget, leaves the
 // database exactly as it was.

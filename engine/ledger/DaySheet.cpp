@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/DayScope.h"
+#include "engine/ledger/LedgerReversal.h"
 #include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
@@ -35,13 +36,6 @@ DayScope scopeOf(const DaySheet& sheet, const TuserLog& user)
     return s;
 }
 
-void runScoped(Database& db, const std::string& sql, const DayScope& scope)
-{
-    Statement st(db, sql);
-    scope.bind(st);
-    st.exec();
-}
-
 std::string todayOf(const DaySheet& sheet)
 {
     return sheet.today.empty() ? CurrentDateText() : sheet.today;
@@ -59,65 +53,10 @@ bool crossesMonth(const DaySheet& sheet, const TuserLog& user)
     return false;
 }
 
-// Undoes the effects of the scoped lines and deletes them. Every sum is read by
-// a subquery of its update before the lines are deleted at the end.
-void reverseDay(Database& db, const DaySheet& sheet, const DayScope& scope)
+// Undoes the effects of the loaded lines and deletes them.
+void reverseDay(Database& db, const DayScope& scope)
 {
-    const bool expense = sheet.kind == SheetKind::Expense;
-    const std::string w = scope.where();
-    const std::string lines = " from consume_record where " + w;
-
-    // Accounts: an expense gave money out, so the account gets it back.
-    runScoped(db, std::string("update BankType set RMoney=coalesce(RMoney,0)") + (expense ? "+" : "-") +
-                      "t.je from (select BankId,sum(Rmoney) as je" + lines + " group by BankId) t"
-                      " where BankType.BankId=t.BankId",
-              scope);
-    // Open items settled by the lines.
-    runScoped(db, "update fixedsz set Rye=coalesce(Rye,0)+t.je from (select TypeId,sum(Rmoney) as je" + lines +
-                      " and trim(coalesce(TypeId,''))<>'' group by TypeId) t where fixedsz.fixedid=t.TypeId",
-              scope);
-    // Stock of the lines that moved stock.
-    const std::string stockLines = lines + " and coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))=''"
-                                           " and trim(coalesce(Stockid,''))<>''";
-    if (expense) {
-        Statement zero(db, "select count(*) from Stockpile where coalesce(mlv,0)=100 and Stockid in"
-                           " (select Stockid" + stockLines + ")");
-        scope.bind(zero);
-        zero.step();
-        if (zero.int64(0) > 0) throw Error("库存商品的毛利率为100%，计算库存金额时除数为零");
-        runScoped(db, "update Stockpile set cbje=coalesce(cbje,0)-t.je,"
-                      "kcje=coalesce(kcje,0)-cast(round(t.je*100.0/(100-coalesce(Stockpile.mlv,0))) as integer)"
-                      " from (select Stockid,sum(Rmoney) as je" + stockLines + " group by Stockid) t"
-                      " where Stockpile.Stockid=t.Stockid",
-                  scope);
-    } else {
-        runScoped(db, "update Stockpile set cbje=coalesce(cbje,0)"
-                      "+cast(round(t.je*(100-coalesce(Stockpile.mlv,0))/100.0) as integer),kcje=coalesce(kcje,0)+t.je"
-                      " from (select Stockid,sum(Rmoney) as je" + stockLines + " group by Stockid) t"
-                      " where Stockpile.Stockid=t.Stockid",
-                  scope);
-    }
-    // Contacts: what the settled open items had taken off the contact.
-    const char* owed = expense ? "yfye" : "ysye";
-    runScoped(db, std::string("update AddressList set ") + owed + "=coalesce(" + owed + ",0)+t.je from (select Linkid,sum(Rmoney) as je" +
-                      lines + " and trim(coalesce(TypeId,''))<>'' group by Linkid) t where AddressList.Linkid=t.Linkid",
-              scope);
-    // Prepayments made or received.
-    const char* prepaid = expense ? "ufye" : "usye";
-    runScoped(db, std::string("update AddressList set ") + prepaid + "=coalesce(" + prepaid + ",0)-t.je from (select Linkid,sum(Rmoney) as je" +
-                      lines + " and coalesce(usuf,0)=-1 group by Linkid) t where AddressList.Linkid=t.Linkid",
-              scope);
-    // Used budget: every reversed line has the loaded day's date, so one month key.
-    if (expense) {
-        Statement st(db, "update ZCbudget set UseJe=coalesce(UseJe,0)-t.je from (select TreeNodeID,Customer,sum(Rmoney) as je" +
-                             lines + " group by TreeNodeID,Customer) t"
-                             " where ZCbudget.BdgType=t.TreeNodeID and ZCbudget.BdgMan=t.Customer and ZCbudget.BdgMonth=:month");
-        scope.bind(st);
-        st.bind(":month", BudgetMonthKey(scope.date));
-        st.exec();
-    }
-    runScoped(db, "delete from Stock_record where RecordId in (select recordid" + lines + ")", scope);
-    runScoped(db, "delete" + lines, scope);
+    RemoveLedgerLines(db, {scope.where(), [&scope](Statement& st) { scope.bind(st); }});
 }
 
 struct AccountInfo {
@@ -191,17 +130,20 @@ public:
         const std::string stockId = BlankIfEmpty(Trimmed(line.Stockid));
         const std::string linkId = BlankIfEmpty(Trimmed(line.Linkid));
         const std::string remark = WithTrailingBlank(line.remark);
+        // The line check trims the date; the stored day must be the same text,
+        // or neither the day's load nor its budget row would find the line.
+        const std::string date = Trimmed(line.Rdate);
 
         m_insert.reset();
         m_insert.bind(":recordid", recordid).bind(":recordtype", line.recordtype).bind(":rmoney", amount)
             .bind(":BankId", bankId).bind(":remark", remark).bind(":userid", recorder).bind(":Customer", customer)
-            .bind(":rdate", line.Rdate).bind(":rtime", time).bind(":TreeNodeID", Trimmed(line.TreeNodeID))
+            .bind(":rdate", date).bind(":rtime", time).bind(":TreeNodeID", Trimmed(line.TreeNodeID))
             .bind(":TypeId", typeId).bind(":Stockid", stockId).bind(":mlv", line.mlv).bind(":Linkid", linkId)
             .bind(":piaohao", WithTrailingBlank(line.piaohao)).bindYesNo(":usuf", line.usuf)
             .bind(":djbh", BlankIfEmpty(Trimmed(line.djbh)));
         m_insert.exec();
 
-        if (!IsBlank(stockId) && IsBlank(typeId) && !line.usuf) writeStock(line, recordid, recorder, time, amount, stockId, linkId, remark);
+        if (!IsBlank(stockId) && IsBlank(typeId) && !line.usuf) writeStock(line, recordid, recorder, date, time, amount, stockId, linkId, remark);
 
         m_account.reset();
         m_account.bind(":delta", m_expense ? -amount : amount).bind(":BankId", bankId).exec();
@@ -224,7 +166,7 @@ public:
         if (m_expense) {
             m_budget.reset();
             m_budget.bind(":Rmoney", amount).bind(":BdgType", Trimmed(line.TreeNodeID)).bind(":BdgMan", customer)
-                .bind(":BdgMonth", BudgetMonthKey(line.Rdate)).exec();
+                .bind(":BdgMonth", BudgetMonthKey(date)).exec();
         }
     }
 
@@ -233,7 +175,7 @@ private:
     const char* prepaid() const { return m_expense ? "ufye" : "usye"; }
 
     void writeStock(const DaySheetLine& line, const std::string& recordid, const std::string& recorder,
-                    const std::string& time, Money amount, const std::string& stockId, const std::string& linkId,
+                    const std::string& date, const std::string& time, Money amount, const std::string& stockId, const std::string& linkId,
                     const std::string& remark)
     {
         Money cbje, kcje, ml;
@@ -250,7 +192,7 @@ private:
                             "Customer,TreeNodeID,TypeId,Linkid) values(:Stockid,:recordid,:recordtype,:mlv,:cbje,:kcje,:ml,"
                             ":rdate,:rtime,:remark,:userid,:Customer,:TreeNodeID,' ',:LinkId)");
         ins.bind(":Stockid", stockId).bind(":recordid", recordid).bind(":recordtype", line.recordtype).bind(":mlv", line.mlv)
-            .bind(":cbje", cbje).bind(":kcje", kcje).bind(":ml", ml).bind(":rdate", line.Rdate).bind(":rtime", time)
+            .bind(":cbje", cbje).bind(":kcje", kcje).bind(":ml", ml).bind(":rdate", date).bind(":rtime", time)
             .bind(":remark", remark).bind(":userid", recorder).bind(":Customer", Trimmed(line.Customer))
             .bind(":TreeNodeID", Trimmed(line.TreeNodeID)).bind(":LinkId", linkId).exec();
         // The item's own margin divides the value at selling price.
@@ -450,7 +392,7 @@ std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const
 
     Transaction tx(db);
     validateLines(db, sheet, user);
-    if (sheet.Modifying) reverseDay(db, sheet, scopeOf(sheet, user));
+    if (sheet.Modifying) reverseDay(db, scopeOf(sheet, user));
     LineWriter writer(db, sheet.kind);
     for (const auto& line : sheet.lines) {
         std::string number = sheet.Modifying ? Trimmed(line.recordid) : std::string();

@@ -223,10 +223,13 @@ BankDeleteResult DeleteBankAccount(Database& db, const std::string& bankId, bool
         r.message = "帐户资料不存在，可能已被删除。";
         return r;
     }
-    Statement sum(db, "select ifnull(sum(RMoney),0) as RMoney1 from consume_record where BankId=:BankId");
-    sum.bind(":BankId", bankId);
-    const Money total = sum.step() ? sum.money(0) : Money();
-    if (total.isZero()) {
+    // A line's account is its BankId; a transfer line also names the other
+    // account of its pair.
+    Statement used(db, "select exists(select 1 from consume_record where BankId=:BankId)"
+                       " or exists(select 1 from consume_record where TreeNodeID=:BankId and substr(recordid,1,3)='BCK')");
+    used.bind(":BankId", bankId);
+    const bool hasLines = used.step() && used.int64(0) != 0;
+    if (!hasLines) {
         Statement del(db, "delete from BankType where BankId=:BankId");
         del.bind(":BankId", bankId).exec();
         r.outcome = BankDeleteOutcome::Deleted;
@@ -245,7 +248,7 @@ BankDeleteResult DeleteBankAccount(Database& db, const std::string& bankId, bool
 
 std::optional<Money> BalanceAfterAdjustment(Money current, std::string_view increaseText)
 {
-    const auto increase = Money::parse(increaseText);
+    const auto increase = Money::parseEntry(increaseText);
     if (!increase) return std::nullopt;
     return current + *increase;
 }

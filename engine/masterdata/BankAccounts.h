@@ -6,7 +6,8 @@
 //  - Lists show active accounts only (beactive=1), ordered by short name.
 //  - The holder "所有" (all people) is stored as "%"; an owner that matches no
 //    person is listed as "所有".
-//  - The cash account "BAK00000001" is always payable and is never deleted.
+//  - The cash account "BAK00000001" is always payable and is never deleted
+//    or retired; an account with ledger lines is never deleted.
 //  - A short name names one active account: entry forms and queries find an
 //    account by it.
 //  - Every write runs in one transaction; a failure changes nothing.
@@ -118,21 +119,24 @@ void SaveBankAccount(Database& db, const BankAccountCard& card, bool isNew);
 enum class BankDeleteOutcome {
     Deleted,         // the row is gone
     Retired,         // hidden from the lists and no longer payable; its lines stay
-    NeedsQuestion,   // the ledger sum is not zero: ask message, then call again confirmed
+    NeedsQuestion,   // ledger lines refer to the account: ask message, then call again confirmed
     Refused,         // message says why; nothing changed
 };
 struct BankDeleteResult {
     BankDeleteOutcome outcome = BankDeleteOutcome::Refused;
     std::string message;
 };
-// The delete rule: when the amounts of the account's ledger lines sum to zero
-// (or there are none) the row is deleted at once; otherwise, after the
-// question "当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?"
-// (confirmed), the account is retired. The cash account is refused.
+// The delete rule: an account that no ledger line refers to is deleted at
+// once. An account with lines would leave them pointing nowhere (and the
+// balance check with a difference), so it is only retired (beactive=0,
+// Iskzf=0), after the question
+// "当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?" (confirmed).
+// The cash account is neither deleted nor retired.
 BankDeleteResult DeleteBankAccount(Database& db, const std::string& bankId, bool confirmed);
 
 // The balance adjustment dialog: the balance after adding the increase text
-// to the current balance, or nothing when the text is not an amount.
+// to the current balance, or nothing when the text is not an amount a person
+// may enter (Money::parseEntry: at most two decimals).
 std::optional<Money> BalanceAfterAdjustment(Money current, std::string_view increaseText);
 
 struct BalanceAdjustment {

@@ -2,9 +2,13 @@
 #include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
+#include "engine/ledger/LedgerReversal.h"
+#include "engine/maintenance/BackupDB.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
+
+#include <ctime>
 
 namespace engine {
 
@@ -220,7 +224,7 @@ void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& curren
 }
 
 PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const TuserLog& currentUser,
-                                bool confirmed)
+                                bool confirmed, const std::string& backupFolder)
 {
     PersonDeleteResult r;
     if (userId == AdminUserId) {
@@ -231,7 +235,6 @@ PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const T
         r.message = kOthersNeedRights;
         return r;
     }
-    Transaction tx(db);
     if (!personExists(db, userId)) {
         r.message = "人员资料不存在，可能已被删除。";
         return r;
@@ -247,12 +250,21 @@ PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const T
         r.message = "当前人员登记有收支记录,如果删除将无法再查询到该人员的记录,是否要真的删除?";
         return r;
     }
+    // The person's lines go for good: keep the household's data as it was
+    // before, so that a mistaken deletion can be restored.
+    if (hasLines && !backupFolder.empty()) r.backupPath = BackupDatabase(db.path(), backupFolder, std::time(nullptr));
+
+    Transaction tx(db);
+    // Every balance the removed lines had moved is moved back with them.
+    r.linesRemoved = RemoveLedgerLines(db, {"Customer=:person", [&userId](Statement& st) { st.bind(":person", userId); }});
     Statement delPerson(db, "delete from UserDoc where userid=:userid");
     delPerson.bind(":userid", userId).exec();
-    Statement delLines(db, "delete from consume_record where Customer=:userid");
-    delLines.bind(":userid", userId).exec();
     tx.commit();
     r.outcome = PersonDeleteOutcome::Deleted;
+    if (r.linesRemoved > 0) {
+        r.message = "已删除该人员及其" + std::to_string(r.linesRemoved) + "条收支记录。";
+        if (!r.backupPath.empty()) r.message += "\n删除前的数据已备份到：" + r.backupPath;
+    }
     return r;
 }
 

@@ -118,22 +118,28 @@ void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& curren
                     int editionLevel = EditionLevel);
 
 enum class PersonDeleteOutcome {
-    Deleted,         // done
+    Deleted,         // done; message says what went, when lines went with the person
     NeedsQuestion,   // the person has ledger lines: ask message, then call again confirmed
     Refused,         // message says why; nothing changed
 };
 struct PersonDeleteResult {
     PersonDeleteOutcome outcome = PersonDeleteOutcome::Refused;
     std::string message;
+    int linesRemoved = 0;
+    std::string backupPath;   // the backup written before the lines were removed
 };
 
 // Deletes a person. "HRH00000001" is refused ("当前用户只可以修改姓名、编号与密码等，
 // 不可以删除。"). A person with ledger lines (consume_record.Customer) needs the
 // question "当前人员登记有收支记录,如果删除将无法再查询到该人员的记录,是否要真的删除?"
-// first: without confirmed the call changes nothing and says NeedsQuestion;
-// confirmed, the person and all their ledger lines are removed in one
-// transaction (stored balances stay as they are).
+// first: without confirmed the call changes nothing and says NeedsQuestion.
+// Confirmed, the database is first backed up into backupFolder (when given;
+// a failed backup throws Error and deletes nothing), then the person and all
+// their ledger lines are removed in one transaction, and every stored balance
+// the lines had moved (accounts, borrowed and lent totals, open items,
+// contacts, prepayments, stock, used budget, loan remainders) is moved back,
+// so that the balances still agree with the ledger.
 PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const TuserLog& currentUser,
-                                bool confirmed);
+                                bool confirmed, const std::string& backupFolder = {});
 
 } // namespace engine

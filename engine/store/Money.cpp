@@ -62,6 +62,15 @@ std::optional<Money> Money::parse(std::string_view text)
     return fromUnits(negative ? -units : units);
 }
 
+std::optional<Money> Money::parseEntry(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    if (point != std::string_view::npos)
+        for (std::size_t i = point + 3; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (text[i] != '0') return std::nullopt;
+    return parse(text);
+}
+
 Money Money::roundTo(int decimals) const
 {
     if (decimals < 0) decimals = 0;

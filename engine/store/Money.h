@@ -22,6 +22,13 @@ public:
     // (more decimals are rounded half away from zero); blanks around are ignored.
     // Anything else, or a value beyond the column's range, gives no value.
     static std::optional<Money> parse(std::string_view text);
+    // An amount a person types or imports: as parse, but with at most two
+    // decimals that are not zero ("1.23", "1.230"; not "1.234", "0.00005"), so
+    // that every amount entered is the amount shown ("0.00") and summed.
+    // Stored values keep parse: they may carry the column's four decimals.
+    static std::optional<Money> parseEntry(std::string_view text);
+    // True when the amount has nothing below the cent.
+    bool isWholeCents() const { return m_units % 100 == 0; }
 
     constexpr std::int64_t units() const { return m_units; }
     double toDouble() const { return static_cast<double>(m_units) / kScale; }

@@ -111,6 +111,28 @@ protected:
         return l;
     }
 
+    // The line pays off (expense) or collects (income) an open item of a contact.
+    static engine::DaySheetLine settling(engine::DaySheetLine l, const std::string& fixedId, const std::string& linkId)
+    {
+        l.TypeId = fixedId;
+        l.Linkid = linkId;
+        return l;
+    }
+    // The line is a prepayment made to (expense) or received from (income) a contact.
+    static engine::DaySheetLine prepaying(engine::DaySheetLine l, const std::string& linkId)
+    {
+        l.usuf = true;
+        l.Linkid = linkId;
+        return l;
+    }
+    // The line's category is linked to a stock item.
+    static engine::DaySheetLine stocked(engine::DaySheetLine l, const std::string& stockId, int margin)
+    {
+        l.Stockid = stockId;
+        l.mlv = margin;
+        return l;
+    }
+
     engine::DaySheet sheet(engine::SheetKind kind, std::vector<engine::DaySheetLine> lines, const std::string& today = "2024-05-20")
     {
         engine::DaySheet s;

@@ -6,6 +6,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/AdjustDate.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/masterdata/People.h"
 
 #include <random>
 
@@ -27,9 +28,26 @@ protected:
         for (const auto& p : people)
             for (const auto& c : expense) budget("2024年5月", c, p.UserId, yuan(500), "放过");
         budget("2024年4月", expense[0], people[1].UserId, yuan(300), "提示");
+        // Two contacts, each with a payable of 1000 and a receivable of 800.
+        for (const char* k : {"1", "2"}) {
+            const std::string contact = std::string("TXH0000000") + k;
+            db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye,beactive) values('" + contact +
+                     "','0" + k + "','客户" + k + "',8000000,10000000,0,0,-1)");
+            db->exec(std::string("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,Linkid) values('YFH0000000") + k +
+                     "','欠款',10000000,10000000,'" + contact + "'),('YSH0000000" + k + "','应收',8000000,8000000,'" + contact + "')");
+        }
     }
 
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    // One ledger line of those the condition selects, chosen by the seeded
+    // generator so that a run repeats exactly; empty when there is none.
+    std::string anyLine(const std::string& condition)
+    {
+        const auto n = count("select count(*) from consume_record where " + condition);
+        if (n == 0) return {};
+        return db->scalarText("select recordid from consume_record where " + condition + " order by recordid limit 1 offset " +
+                              std::to_string(pick(static_cast<int>(n))));
+    }
     std::string date() { return pick(5) == 0 ? "2024-04-2" + std::to_string(pick(9) + 1) : "2024-05-0" + std::to_string(pick(6) + 1); }
     Money amount() { return Money::fromUnits((1 + pick(50000)) * 100); }
 
@@ -38,20 +56,96 @@ protected:
         const auto& cats = kind == SheetKind::Expense ? expense : income;
         const int acc = kind == SheetKind::Expense ? pick(3) : pick(4); // the fourth account is not payable
         const std::string who = by.IsAdmin ? people[static_cast<std::size_t>(pick(3))].UserId : by.UserId;
-        return line(cats[static_cast<std::size_t>(pick(static_cast<int>(cats.size())))], amount(),
-                    accounts[static_cast<std::size_t>(acc)], who, date());
+        auto l = line(cats[static_cast<std::size_t>(pick(static_cast<int>(cats.size())))], amount(),
+                      accounts[static_cast<std::size_t>(acc)], who, date());
+        const std::string k = std::to_string(1 + pick(2));
+        switch (pick(8)) {
+        case 0: return settling(l, (kind == SheetKind::Expense ? "YFH0000000" : "YSH0000000") + k, "TXH0000000" + k);
+        case 1: return prepaying(l, "TXH0000000" + k);
+        default: return l;
+        }
     }
 
-    // Posts and checks: a post that throws must leave everything as it was.
+    // A prepayment partly used up, as the writer of the using open items
+    // (UFH for a prepayment made, USH for one received) does it: the open item
+    // points at the line, whose remainder and the contact's balance go down.
+    void usePrepayment()
+    {
+        const std::string id = anyLine("coalesce(usuf,0)<>0");
+        if (id.empty()) return;
+        const bool made = id.substr(0, 3) == "XFH";
+        const std::string use = std::to_string((1 + pick(20)) * 10000);
+        db->exec(std::string("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,TypeId,Linkid) select '") + (made ? "UFH" : "USH") +
+                 std::to_string(10000000 + ++uses) + "','冲预付'," + use + ",0,recordid,Linkid from consume_record where recordid='" + id + "'");
+        db->exec("update consume_record set Rye=Rye-" + use + " where recordid='" + id + "'");
+        db->exec(std::string("update AddressList set ") + (made ? "ufye=ufye-" : "usye=usye-") + use +
+                 " where Linkid=(select Linkid from consume_record where recordid='" + id + "')");
+    }
+
+    // Contacts and open items against the ledger, which the checker does not
+    // recompute (they start from registrations): a payable or receivable is
+    // its amount less the lines that settle it; a contact's payable and
+    // receivable totals likewise; what was prepaid or received in advance is
+    // the prepayment lines less the open items that used them up.
+    bool contactsAgree()
+    {
+        auto q = db->prepare(
+            "select f.fixedid,f.Rye,f.Rmoney-coalesce((select sum(c.Rmoney) from consume_record c where c.TypeId=f.fixedid"
+            " and substr(c.recordid,1,3)=case substr(f.fixedid,1,3) when 'YFH' then 'XFH' else 'SRH' end),0)"
+            " from fixedsz f where substr(f.fixedid,1,3) in ('YFH','YSH')"
+            " union all select a.Linkid||' '||x.col,x.stored,x.expected from AddressList a join ("
+            " select Linkid,'yfye' as col,yfye as stored,10000000-coalesce((select sum(Rmoney) from consume_record c where"
+            "  substr(c.recordid,1,3)='XFH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0) as expected from AddressList b"
+            " union all select Linkid,'ysye',ysye,8000000-coalesce((select sum(Rmoney) from consume_record c where"
+            "  substr(c.recordid,1,3)='SRH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0) from AddressList b"
+            " union all select Linkid,'ufye',ufye,coalesce((select sum(Rmoney) from consume_record c where"
+            "  substr(c.recordid,1,3)='XFH' and coalesce(c.usuf,0)<>0 and c.Linkid=b.Linkid),0)"
+            "  -coalesce((select sum(Rmoney) from fixedsz u where u.fixedid like 'UFH%' and u.Linkid=b.Linkid),0) from AddressList b"
+            " union all select Linkid,'usye',usye,coalesce((select sum(Rmoney) from consume_record c where"
+            "  substr(c.recordid,1,3)='SRH' and coalesce(c.usuf,0)<>0 and c.Linkid=b.Linkid),0)"
+            "  -coalesce((select sum(Rmoney) from fixedsz u where u.fixedid like 'USH%' and u.Linkid=b.Linkid),0) from AddressList b"
+            ") x on x.Linkid=a.Linkid");
+        bool ok = true;
+        while (q.step())
+            if (q.int64(1) != q.int64(2)) {
+                ADD_FAILURE() << q.text(0) << ": stored " << q.int64(1) << ", ledger implies " << q.int64(2);
+                ok = false;
+            }
+        return ok;
+    }
+
+    bool balancesAgree()
+    {
+        const auto report = engine::CheckBalances(*db);
+        for (const auto& d : report.differences) ADD_FAILURE() << engine::DescribeDifference(d);
+        return contactsAgree() && report.ok();
+    }
+
+    // A user without advanced rights changes only this month's lines, and
+    // moves none of them into another month.
+    template <typename Sheet>
+    static bool crossesMonths(const Sheet& s, const engine::TuserLog& by)
+    {
+        if (!s.Modifying || by.IsAdmin) return false;
+        if (s.LoadedDate.substr(0, 7) != "2024-05") return true;
+        for (const auto& l : s.lines)
+            if (l.Rdate.substr(0, 7) != "2024-05") return true;
+        return false;
+    }
+
+    enum class Expect { Success, Failure };
+
+    // Posts and checks the outcome; a post that throws must leave everything as it was.
     template <typename Post>
-    void attempt(Post post, bool mayFail)
+    void attempt(Post post, Expect expected)
     {
         const auto before = snapshot();
         try {
             post();
             ++posted;
+            ASSERT_EQ(expected, Expect::Success) << "a posting that must be refused went through";
         } catch (const engine::Error& e) {
-            ASSERT_TRUE(mayFail) << "unexpected failure: " << e.what();
+            ASSERT_EQ(expected, Expect::Failure) << "unexpected failure: " << e.what();
             ASSERT_EQ(snapshot(), before) << "a failed posting left changes";
             ++refused;
         }
@@ -60,22 +154,23 @@ protected:
     std::mt19937 rng{20240521};
     std::vector<engine::TuserLog> people;
     std::vector<std::string> accounts, expense, income;
-    int posted = 0, refused = 0;
+    int posted = 0, refused = 0, uses = 0, crossings = 0;
 };
 
 TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
 {
+    using E = Expect;
     for (int step = 0; step < 300; ++step) {
         const engine::TuserLog& by = people[static_cast<std::size_t>(pick(3))];
         const SheetKind kind = pick(3) == 0 ? SheetKind::Income : SheetKind::Expense;
-        const int action = pick(7);
+        const int action = pick(8);
         SCOPED_TRACE("step " + std::to_string(step) + " action " + std::to_string(action));
         if (action <= 1) { // a new sheet
             auto s = sheet(kind, {});
             for (int n = 1 + pick(4); n > 0; --n) s.lines.push_back(randomLine(kind, by));
             bool bad = pick(12) == 0;
             if (bad) s.lines[static_cast<std::size_t>(pick(static_cast<int>(s.lines.size())))].BankId = "BAK99999999";
-            attempt([&] { engine::PostDaySheet(*db, s, by); }, bad);
+            attempt([&] { engine::PostDaySheet(*db, s, by); }, bad ? E::Failure : E::Success);
         } else if (action == 2) { // a loaded day, changed, thinned or emptied
             auto s = engine::LoadDaySheet(*db, kind, date(), by);
             s.today = "2024-05-20";
@@ -85,49 +180,62 @@ TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
             }
             if (!s.lines.empty() && pick(3) == 0) s.lines.erase(s.lines.begin() + pick(static_cast<int>(s.lines.size())));
             if (pick(5) == 0) s.lines.clear();
-            const bool crossing = engine::CheckDaySheetSave(s, by) == std::optional<std::string>(engine::CrossMonthMessage);
-            attempt([&] { engine::PostDaySheet(*db, s, by); }, crossing);
+            crossings += crossesMonths(s, by);
+            attempt([&] { engine::PostDaySheet(*db, s, by); }, crossesMonths(s, by) ? E::Failure : E::Success);
         } else if (action == 3) { // one record, from the flow list
-            const std::string id = db->scalarText(std::string("select recordid from consume_record where substr(recordid,1,3)='") +
-                                                  engine::SheetPrefix(kind) + "' order by random() limit 1");
+            const std::string id = anyLine(std::string("substr(recordid,1,3)='") + engine::SheetPrefix(kind) + "'");
             if (id.empty()) continue;
             const std::string day = db->scalarText("select Rdate from consume_record where recordid='" + id + "'");
             auto s = engine::LoadDaySheet(*db, kind, day, admin, id);
             s.today = "2024-05-20";
             if (s.lines.empty()) continue;
             if (pick(4) == 0) s.lines.clear(); else s.lines[0].Rmoney = amount();
-            attempt([&] { engine::PostDaySheet(*db, s, admin); }, false);
+            attempt([&] { engine::PostDaySheet(*db, s, admin); }, E::Success);
         } else if (action == 4) { // transfers
             engine::TransferSheet t;
             t.today = "2024-05-20";
             for (int n = 1 + pick(2); n > 0; --n)
                 t.lines.push_back(transfer(accounts[static_cast<std::size_t>(pick(4))], accounts[static_cast<std::size_t>(pick(4))],
                                            amount(), by.IsAdmin ? people[static_cast<std::size_t>(pick(3))].UserId : by.UserId, date()));
-            attempt([&] { engine::PostTransferSheet(*db, t, by); }, false);
+            attempt([&] { engine::PostTransferSheet(*db, t, by); }, E::Success);
         } else if (action == 5) { // a loaded transfer day
             auto t = engine::LoadTransferSheet(*db, date(), by);
             t.today = "2024-05-20";
-            for (auto& l : t.lines)
+            for (auto& l : t.lines) {
                 if (pick(2) == 0) l.Rmoney = amount();
+                if (pick(6) == 0) l.Rdate = date();
+            }
             if (pick(4) == 0) t.lines.clear();
-            const bool crossing = engine::CheckTransferSave(t, by).has_value() && t.Modifying;
-            attempt([&] { engine::PostTransferSheet(*db, t, by); }, crossing);
-        } else { // a balance adjustment, changed
-            const std::string id = db->scalarText("select recordid from consume_record where recordid like 'BTZ%' order by random() limit 1");
+            crossings += crossesMonths(t, by);
+            attempt([&] { engine::PostTransferSheet(*db, t, by); }, crossesMonths(t, by) ? E::Failure : E::Success);
+        } else if (action == 6) { // a balance adjustment, changed
+            const std::string id = anyLine("recordid like 'BTZ%'");
             Money changed = amount();
             if (pick(2) == 0) changed = -changed;
-            attempt([&] { engine::ChangeBalanceAdjustment(*db, {id, "", date(), changed}); }, false);
+            attempt([&] { engine::ChangeBalanceAdjustment(*db, {id, "", date(), changed}); }, E::Success);
+        } else {
+            usePrepayment();
         }
-        const auto report = engine::CheckBalances(*db);
-        for (const auto& d : report.differences) ADD_FAILURE() << engine::DescribeDifference(d);
-        if (!report.ok()) break;
+        if (!balancesAgree()) break;
     }
     // The run did real work of every kind.
     EXPECT_GT(posted, 150);
-    EXPECT_GT(refused, 3);
+    EXPECT_GT(refused, 5);
+    EXPECT_GT(crossings, 2);
     EXPECT_GT(count("select count(*) from consume_record where recordid like 'XFH%'"), 50);
     EXPECT_GT(count("select count(*) from consume_record where recordid like 'BCK%'"), 20);
+    EXPECT_GT(count("select count(*) from consume_record where trim(TypeId)<>'' and recordid like 'SRH%'"), 0);
+    EXPECT_GT(count("select count(*) from consume_record where coalesce(usuf,0)<>0 and recordid like 'SRH%'"), 0);
+    EXPECT_GT(uses, 10);
     EXPECT_GT(count("select sum(UseJe) from ZCbudget"), 0);
+
+    // Deleting a person takes their lines and all they moved with them.
+    const std::string lina = people[1].UserId;
+    ASSERT_GT(count("select count(*) from consume_record where Customer='" + lina + "' and recordid like 'BCK%'"), 0);
+    ASSERT_GT(count("select count(*) from consume_record where Customer='" + lina + "' and coalesce(usuf,0)<>0"), 0);
+    ASSERT_EQ(engine::DeletePerson(*db, lina, admin, true).outcome, engine::PersonDeleteOutcome::Deleted);
+    EXPECT_EQ(count("select count(*) from consume_record where Customer='" + lina + "'"), 0);
+    EXPECT_TRUE(balancesAgree());
 }
 
 TEST_F(LedgerFixture, CheckerFindsEveryKindOfStoredBalanceThatWasChanged)

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "engine/Error.h"
+#include "engine/ledger/BalanceChecker.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/shell/Edition.h"
 
@@ -181,34 +182,53 @@ TEST_F(BankAccountsTest, ChangingAnAccountKeepsItsBalancesAndTheCashAccountStays
     EXPECT_TRUE(BankAccountCardFromRow(rowOf(CashAccountId)).Iskzf);
 }
 
-TEST_F(BankAccountsTest, DeleteOrRetireBySumOfLedgerLines)
+TEST_F(BankAccountsTest, AccountsWithLedgerLinesAreRetiredNeverDeleted)
 {
-    const std::string zero = addAccount("甲行", "甲卡");
-    const std::string open = addAccount("乙行", "乙卡");
+    const std::string spent = addAccount("甲行", "甲卡");
+    const std::string even = addAccount("乙行", "乙卡");
+    const std::string partner = addAccount("丁行", "丁卡");
     const std::string empty = addAccount("丙行", "丙卡");
-    db->exec("insert into consume_record(recordid,BankId,Rmoney) values"
-             "('XFH00000001','" + zero + "',10000),('BTZ00000001','" + zero + "',-10000),"
-             "('XFH00000002','" + open + "',10000)");
+    // 甲卡: an expense of 200 and an adjustment of -200: balance -400, though
+    // the stored amounts sum to 0. 乙卡: an expense of 100 after an adjustment
+    // of +100: balance 0. 丁卡 is named only as the other account of a
+    // transfer line.
+    db->exec("insert into consume_record(recordid,BankId,TreeNodeID,Rmoney) values"
+             "('XFH00000001','" + spent + "',' ',2000000),('BTZ00000001','" + spent + "',' ',-2000000),"
+             "('BTZ00000002','" + even + "',' ',1000000),('XFH00000002','" + even + "',' ',1000000),"
+             "('BCK00000001','BAK00000001','" + partner + "',-10000)");
+    db->exec("update BankType set RMoney=-4000000 where BankId='" + spent + "'");
+    db->exec("update BankType set RMoney=-10000 where BankId='BAK00000001'");
+    ASSERT_TRUE(CheckBalances(*db).ok());
 
-    // Lines that sum to zero do not keep an account.
-    auto r = DeleteBankAccount(*db, zero, false);
-    EXPECT_EQ(r.outcome, BankDeleteOutcome::Deleted);
-    EXPECT_EQ(column(zero, "BankId"), "<none>");
+    for (const auto& id : {spent, even, partner}) {
+        SCOPED_TRACE(id);
+        auto r = DeleteBankAccount(*db, id, false);
+        EXPECT_EQ(r.outcome, BankDeleteOutcome::NeedsQuestion);
+        EXPECT_EQ(r.message, "当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?");
+        EXPECT_EQ(column(id, "beactive"), "1");
+        EXPECT_EQ(DeleteBankAccount(*db, id, true).outcome, BankDeleteOutcome::Retired);
+        EXPECT_EQ(column(id, "beactive"), "0");
+        EXPECT_EQ(column(id, "Iskzf"), "0");
+    }
+    // Their lines and balances stay, and still agree.
+    EXPECT_EQ(column(spent, "RMoney"), "-4000000");
+    EXPECT_EQ(db->scalarInt("select count(*) from consume_record"), 5);
+    EXPECT_TRUE(CheckBalances(*db).ok());
+
+    // An account no line refers to goes at once, without a question.
     EXPECT_EQ(DeleteBankAccount(*db, empty, false).outcome, BankDeleteOutcome::Deleted);
-
-    r = DeleteBankAccount(*db, open, false);
-    EXPECT_EQ(r.outcome, BankDeleteOutcome::NeedsQuestion);
-    EXPECT_EQ(r.message, "当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?");
-    EXPECT_EQ(column(open, "beactive"), "1");
-    EXPECT_EQ(DeleteBankAccount(*db, open, true).outcome, BankDeleteOutcome::Retired);
-    EXPECT_EQ(column(open, "beactive"), "0");
-    EXPECT_EQ(column(open, "Iskzf"), "0");
-    EXPECT_EQ(db->scalarInt("select count(*) from consume_record where BankId='" + open + "'"), 1);
+    EXPECT_EQ(column(empty, "BankId"), "<none>");
     EXPECT_EQ(shortNames(BankListMode::Maintenance, admin), std::vector<std::string>{"现金"});
     EXPECT_EQ(shortNames(BankListMode::BalanceQuery, admin), std::vector<std::string>{"现金"});
 
-    EXPECT_EQ(DeleteBankAccount(*db, CashAccountId, true).outcome, BankDeleteOutcome::Refused);
+    // The cash account is neither deleted nor retired.
+    for (bool confirmed : {false, true}) {
+        const auto r = DeleteBankAccount(*db, CashAccountId, confirmed);
+        EXPECT_EQ(r.outcome, BankDeleteOutcome::Refused);
+        EXPECT_EQ(r.message, "现金帐户是系统帐户，不能删除。");
+    }
     EXPECT_EQ(column(CashAccountId, "beactive"), "1");
+    EXPECT_EQ(column(CashAccountId, "Iskzf"), "-1");
 }
 
 TEST_F(BankAccountsTest, AdjustmentPostsTheLineAndTheBalanceTogether)

@@ -95,6 +95,8 @@ TEST_F(ImportTest, BadLinesAreReportedWithTheirNumbersAndNothingIsPosted)
         {"2024-05-03,菜场,abc,现金,李娜,", "金额“abc”不是非零的数值"},
         {"2024-05-03,菜场,0,现金,李娜,", "金额“0”不是非零的数值"},
         {"2024-05-03,菜场,,现金,李娜,", "金额“”不是非零的数值"},
+        {"2024-05-03,菜场,1.23456,现金,李娜,", "金额“1.23456”不是合法的数值！金额最多只能有两位小数"},
+        {"2024-05-03,菜场,0.00005,现金,李娜,", "金额“0.00005”不是合法的数值！金额最多只能有两位小数"},
         {"2024-5-3,菜场,5,现金,李娜,", "日期“2024-5-3”不正确，应为yyyy-mm-dd"},
         {"2024-02-30,菜场,5,现金,李娜,", "日期“2024-02-30”不正确，应为yyyy-mm-dd"},
         {"2024-05-03,菜场,5,现金,李娜", "应有6列，实际有5列"},
@@ -112,6 +114,41 @@ TEST_F(ImportTest, BadLinesAreReportedWithTheirNumbersAndNothingIsPosted)
     const auto header = engine::ImportDaySheetsCsv(*db, "day,category,amount\n2024-05-01,菜场,1\n", options);
     EXPECT_FALSE(header.posted);
     EXPECT_EQ(header.problems.at(0).lineNumber, 1);
+}
+
+TEST_F(ImportTest, FilesNotInUtf8OrWithControlCharactersAreRefusedAtTheirLine)
+{
+    struct Case {
+        const char* name;
+        std::string line3;     // the third line of the file
+        const char* message;   // the start of the message
+    };
+    const std::string gbkName = "\xC0\xEE\xC4\xC8";   // 李娜 in GBK
+    const Case cases[] = {
+        {"GBK name", "2024-05-03,菜场,5,现金," + gbkName + ",", "文件不是UTF-8编码"},
+        {"GBK byte in a remark", "2024-05-03,菜场,5,现金,李娜,\xB2\xCB", "文件不是UTF-8编码"},
+        {"cut-off sequence", "2024-05-03,菜场,5,现金,李娜,\xE8\x8F", "文件不是UTF-8编码"},
+        {"overlong slash", "2024-05-03,菜场,5,现金,李娜,\xC0\xAF", "文件不是UTF-8编码"},
+        {"surrogate", "2024-05-03,菜场,5,现金,李娜,\xED\xA0\x80", "文件不是UTF-8编码"},
+        {"NUL byte", std::string("2024-05-03,菜场,5,现金,李娜,a\0b", 37), "含有控制字符0x00"},
+        {"escape", "2024-05-03,菜场,5,现金,李娜,\x1B[31m", "含有控制字符0x1B"},
+        {"C1 control", "2024-05-03,菜场,5,现金,李娜,\xC2\x85", "含有控制字符U+0085"},
+    };
+    for (const auto& c : cases) {
+        const auto before = snapshot();
+        const auto r = import("2024-05-01,菜场,1,现金,李娜,好\r\n" + c.line3 + "\n2024-05-02,菜场,1,现金,李娜,\n");
+        EXPECT_FALSE(r.posted) << c.name;
+        ASSERT_EQ(r.problems.size(), 1u) << c.name;
+        EXPECT_EQ(r.problems[0].lineNumber, 3) << c.name;
+        EXPECT_EQ(r.problems[0].message.rfind(c.message, 0), 0u) << c.name << ": " << r.problems[0].message;
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+    // Tabs, line ends of every kind and a byte-order mark are text.
+    options.kind = SheetKind::Expense;
+    const auto good = engine::ImportDaySheetsCsv(
+        *db, "\xEF\xBB\xBF" + std::string(engine::CsvHeader) + "\r\n2024-05-01,菜场,1,现金,李娜,\"a\tb\"\r2024-05-02,菜场,2,现金,李娜,\n", options);
+    EXPECT_TRUE(good.posted) << (good.problems.empty() ? "" : good.problems[0].message);
+    EXPECT_EQ(db->scalarText("select remark from consume_record where Rdate='2024-05-01'"), "a\tb ");
 }
 
 TEST_F(ImportTest, UserWithoutRightsImportsOnlyOwnLines)
@@ -160,6 +197,11 @@ TEST(ImportCommand, ExitCodesAndMessages)
     auto bad = testsupport::runCommand(cli + "import --kind expense " + home.file("bad.csv") + " --home " + home.path());
     EXPECT_EQ(bad.exitCode, 1) << bad.output;
     EXPECT_NE(bad.output.find("bad.csv:2: 金额“x”不是非零的数值"), std::string::npos) << bad.output;
+
+    testsupport::writeFile(home.file("gbk.csv"), "date,category,amount,account,person,remark\n2024-05-03,\xD4\xE7\xB2\xCD,6,x,y,\n");
+    auto gbk = testsupport::runCommand(cli + "import --kind expense " + home.file("gbk.csv") + " --home " + home.path());
+    EXPECT_EQ(gbk.exitCode, 1) << gbk.output;
+    EXPECT_NE(gbk.output.find("gbk.csv:2: 文件不是UTF-8编码"), std::string::npos) << gbk.output;
 
     auto unknownUser = testsupport::runCommand(cli + "import --kind income " + home.file("good.csv") + " --user ghost --home " + home.path());
     EXPECT_EQ(unknownUser.exitCode, 2) << unknownUser.output;

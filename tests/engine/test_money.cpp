@@ -4,21 +4,29 @@
 
 using engine::Money;
 
-TEST(Money, ParseAcceptsPlainDecimalsAndRefusesEverythingElse)
+// parse reads stored and shown amounts (up to four decimals, more rounded);
+// parseEntry reads what a person types: at most two decimals that count.
+TEST(Money, ParseAcceptsPlainDecimalsAndEntryAtMostTwo)
 {
-    struct Case { const char* text; bool ok; long long units; };
+    enum Result { Refused, Stored, Entry }; // Entry: both accept it
+    struct Case { const char* text; Result result; long long units; };
     const Case cases[] = {
-        {"12", true, 120000},        {"12.5", true, 125000},      {" -3.25 ", true, -32500},
-        {"+0.0001", true, 1},        {".5", true, 5000},          {"7.", true, 70000},
-        {"0.00005", true, 1},        {"0.00004", true, 0},        {"-0.00005", true, -1},
-        {"", false, 0},              {"abc", false, 0},           {"1,000", false, 0},
-        {"1e3", false, 0},           {"--1", false, 0},           {".", false, 0},
-        {"12.3.4", false, 0},        {"999999999999", false, 0},  {"一百", false, 0},
+        {"12", Entry, 120000},        {"12.5", Entry, 125000},      {" -3.25 ", Entry, -32500},
+        {".5", Entry, 5000},          {"7.", Entry, 70000},         {"1.230", Entry, 12300},
+        {"12.00000", Entry, 120000},  {"+0.0001", Stored, 1},       {"0.00005", Stored, 1},
+        {"0.00004", Stored, 0},       {"-0.00005", Stored, -1},     {"1.23456", Stored, 12346},
+        {"-2.345", Stored, -23450},   {"", Refused, 0},             {"abc", Refused, 0},
+        {"1,000", Refused, 0},        {"1e3", Refused, 0},          {"--1", Refused, 0},
+        {".", Refused, 0},            {"12.3.4", Refused, 0},       {"999999999999", Refused, 0},
+        {"一百", Refused, 0},
     };
     for (const auto& c : cases) {
-        const auto m = Money::parse(c.text);
-        EXPECT_EQ(m.has_value(), c.ok) << c.text;
-        if (m && c.ok) { EXPECT_EQ(m->units(), c.units) << c.text; }
+        const auto stored = Money::parse(c.text);
+        const auto entered = Money::parseEntry(c.text);
+        EXPECT_EQ(stored.has_value(), c.result != Refused) << c.text;
+        EXPECT_EQ(entered.has_value(), c.result == Entry) << c.text;
+        if (stored && c.result != Refused) { EXPECT_EQ(stored->units(), c.units) << c.text; }
+        if (entered && c.result == Entry) { EXPECT_EQ(entered->units(), c.units) << c.text; }
     }
 }
 

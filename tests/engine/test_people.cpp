@@ -1,6 +1,11 @@
+#include "LedgerBuilders.h"
 #include "TestSupport.h"
 
 #include "engine/Error.h"
+#include "engine/ledger/BalanceChecker.h"
+#include "engine/ledger/DemoData.h"
+#include "engine/maintenance/BackupDB.h"
+#include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/People.h"
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/shell/UserLogIn.h"
@@ -276,4 +281,185 @@ TEST_F(PeopleTest, SaveKeepsColumnsTheCardDoesNotShow)
     SavePersonCard(*db, c, admin, 2);
     EXPECT_EQ(column(p, "IDCard"), "110101199001011234");
     EXPECT_EQ(db->scalarInt("select count(*) from UserDoc where userid='" + p + "'"), 1);
+}
+
+// ------------------------------------------------------------ deleting a person with a ledger
+
+namespace {
+
+using ledgertest::Money;
+using ledgertest::yuan;
+
+// A household ledger with lines of every kind, some of them the person's who
+// is deleted, some of them other people's that stay.
+class PersonDeletionTest : public ledgertest::LedgerFixture {
+protected:
+    void SetUp() override
+    {
+        LedgerFixture::SetUp();
+        wife = person("李娜");
+        son = person("张子涵");
+        card = account("工资卡", true, yuan(1000));
+        food = leaf("买菜");
+        salary = leaf("工资", SheetKind::Income, "职业");
+        for (const auto& who : {wife.UserId, son.UserId}) {
+            budget("2024年4月", food, who, yuan(500), "放过");
+            budget("2024年5月", food, who, yuan(500), "放过");
+        }
+        db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye,beactive)"
+                 " values('TXH00000001','01','王老板',3000000,5000000,0,0,-1)");
+        db->exec("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,userid,Customer,Linkid) values"
+                 "('YFH00000001','欠款',5000000,5000000,'HRH00000001','HRH00000001','TXH00000001'),"
+                 "('YSH00000001','应收',3000000,3000000,'HRH00000001','HRH00000001','TXH00000001')");
+        db->exec("insert into Stockpile(Stockid,StockName,mlv,cbje,kcje,beactive) values('KCH00000001','大米',20,0,0,-1)");
+    }
+
+    // A loan or repayment line with the effects its form applies (the loan
+    // forms write these; here they are made by hand).
+    void loanLine(const std::string& id, Money amount, const std::string& bank, const std::string& customer,
+                  const std::string& loan = " ")
+    {
+        const std::string kind = id.substr(0, 3);
+        const bool isLoan = kind == "JRH" || kind == "JCH";
+        auto st = db->prepare("insert into consume_record(recordid,recordtype,Rmoney,Rye,BankId,Rdate,userid,Customer,"
+                              "TreeNodeID,Linkid,remark) values(:id,:type,:m,:rye,:bank,'2024-05-06',:c,:c,:loan,'TXH00000001',' ')");
+        st.bind(":id", id).bind(":type", kind).bind(":m", amount).bind(":bank", bank).bind(":c", customer).bind(":loan", loan);
+        if (isLoan) st.bind(":rye", amount); else st.bindNull(":rye");
+        st.exec();
+        const bool borrowing = kind == "JRH" || kind == "HJR";
+        auto acc = db->prepare(std::string("update BankType set RMoney=RMoney+:m,") + (borrowing ? "Borrow=Borrow" : "Loan=Loan") +
+                               "+:m where BankId=:bank");
+        acc.bind(":m", amount).bind(":bank", bank).exec();
+        // A borrowing raises what the household owes, its repayment lowers
+        // it; a lending raises what is owed to it, its collection lowers it.
+        auto contact = db->prepare(borrowing ? "update AddressList set yfye=yfye+:m" : "update AddressList set ysye=ysye-:m");
+        contact.bind(":m", amount).exec();
+        if (!isLoan) {
+            auto rye = db->prepare("update consume_record set Rye=Rye+:m where recordid=:loan");
+            rye.bind(":m", amount).bind(":loan", loan).exec();
+        }
+    }
+
+    // Every stored balance, including those the checker cannot recompute.
+    std::string balances()
+    {
+        std::ostringstream out;
+        for (const char* sql : {"select BankId,RMoney,Borrow,Loan from BankType order by BankId",
+                                "select Linkid,ysye,yfye,usye,ufye from AddressList order by Linkid",
+                                "select fixedid,Rye from fixedsz order by fixedid",
+                                "select Stockid,cbje,kcje from Stockpile order by Stockid",
+                                "select BdgMonth,BdgType,BdgMan,UseJe from ZCbudget order by rowid",
+                                "select recordid,Rye from consume_record order by recordid"}) {
+            auto q = db->prepare(sql);
+            while (q.step()) {
+                for (int i = 0; i < q.columnCount(); ++i) out << (q.isNull(i) ? "<null>" : q.text(i)) << "|";
+                out << "\n";
+            }
+        }
+        return out.str();
+    }
+
+    void expectBalancesAgree()
+    {
+        const auto report = engine::CheckBalances(*db);
+        for (const auto& d : report.differences) ADD_FAILURE() << engine::DescribeDifference(d);
+    }
+
+    // The wife's lines: every kind a ledger writer makes.
+    void postWifesLedger()
+    {
+        const std::string boss = "TXH00000001";
+        engine::PostDaySheet(*db, sheet(SheetKind::Expense, {stocked(line(food, yuan(80), cash, wife.UserId, "2024-05-03"), "KCH00000001", 20),
+                                                             settling(line(food, yuan(200), card, wife.UserId, "2024-05-03"), "YFH00000001", boss),
+                                                             line(food, yuan(15.5), card, wife.UserId, "2024-04-12")}), admin);
+        engine::PostDaySheet(*db, sheet(SheetKind::Expense, {prepaying(line(food, yuan(60), cash, wife.UserId, "2024-04-12"), boss)}), admin);
+        engine::PostDaySheet(*db, sheet(SheetKind::Income, {settling(line(salary, yuan(120), card, wife.UserId, "2024-05-04"), "YSH00000001", boss),
+                                                            prepaying(line(salary, yuan(40), cash, wife.UserId, "2024-05-04"), boss),
+                                                            stocked(line(salary, yuan(50), cash, wife.UserId, "2024-05-04"), "KCH00000001", 20)}), admin);
+        engine::TransferSheet t;
+        t.today = "2024-05-20";
+        t.lines = {transfer(cash, card, yuan(70), wife.UserId, "2024-05-05")};
+        engine::PostTransferSheet(*db, t, admin);
+        engine::PostBalanceAdjustment(*db, {card, yuan(-33), "2024-05-05"}, wife);
+        // She repays part of the household's borrowing and lends money that
+        // is partly collected.
+        loanLine("HJR00000001", yuan(-100), card, wife.UserId, "JRH00000001");
+        loanLine("JCH00000001", yuan(-250), cash, wife.UserId);
+        loanLine("HJC00000001", yuan(90), cash, wife.UserId, "JCH00000001");
+    }
+
+    engine::TuserLog wife, son;
+    std::string card, food, salary;
+    const std::string cash = engine::CashAccountId;
+};
+
+} // namespace
+
+TEST_F(PersonDeletionTest, RemovedLinesTakeEveryStoredEffectWithThem)
+{
+    // The others' lines, which stay.
+    engine::PostDaySheet(*db, sheet(SheetKind::Expense, {line(food, yuan(25), cash, son.UserId, "2024-05-03")}), admin);
+    engine::PostDaySheet(*db, sheet(SheetKind::Income, {line(salary, yuan(900), card, son.UserId, "2024-05-03")}), admin);
+    loanLine("JRH00000001", yuan(300), card, engine::AdminUserId);
+    const std::string before = balances();
+
+    postWifesLedger();
+    expectBalancesAgree();
+    const auto wifesLines = count("select count(*) from consume_record where Customer='" + wife.UserId + "'");
+    ASSERT_EQ(wifesLines, 13);
+    ASSERT_NE(balances(), before);
+
+    const std::string backups = folder.file("BACK");
+    auto r = DeletePerson(*db, wife.UserId, admin, false, backups);
+    ASSERT_EQ(r.outcome, PersonDeleteOutcome::NeedsQuestion);
+    EXPECT_FALSE(std::filesystem::exists(backups));
+    r = DeletePerson(*db, wife.UserId, admin, true, backups);
+    ASSERT_EQ(r.outcome, PersonDeleteOutcome::Deleted);
+    EXPECT_EQ(r.linesRemoved, wifesLines);
+    EXPECT_EQ(count("select count(*) from consume_record where Customer='" + wife.UserId + "'"), 0);
+    EXPECT_EQ(count("select count(*) from Stock_record"), 0);
+    EXPECT_EQ(count("select count(*) from UserDoc where userid='" + wife.UserId + "'"), 0);
+
+    expectBalancesAgree();
+    EXPECT_EQ(balances(), before);
+
+    // The backup was written first, into the backup folder, and the message
+    // says where it is.
+    ASSERT_FALSE(r.backupPath.empty());
+    EXPECT_EQ(std::filesystem::path(r.backupPath).parent_path(), std::filesystem::path(backups));
+    EXPECT_EQ(std::filesystem::path(r.backupPath).extension(), ".bak");
+    EXPECT_NO_THROW(CheckBackupArchive(r.backupPath));
+    EXPECT_NE(r.message.find(r.backupPath), std::string::npos) << r.message;
+}
+
+TEST(PersonDeletion, DemoHouseholdStaysConsistentAfterEachPersonGoes)
+{
+    testsupport::TempFolder folder;
+    auto db = testsupport::makeDatabase(folder.file("Quorvanta.mdb"));
+    DemoOptions options;
+    options.years = 1;
+    options.endDate = "2024-05-31";
+    FillDemoData(*db, options);
+    const TuserLog admin = testsupport::userOf(AdminUserId, true);
+    Statement people(*db, "select distinct Customer from consume_record where Customer<>'HRH00000001' order by Customer");
+    std::vector<std::string> ids;
+    while (people.step()) ids.push_back(people.text(0));
+    ASSERT_GE(ids.size(), 2u);
+    for (const auto& id : ids) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(DeletePerson(*db, id, admin, true).outcome, PersonDeleteOutcome::Deleted);
+        const auto report = CheckBalances(*db);
+        for (const auto& d : report.differences) ADD_FAILURE() << DescribeDifference(d);
+    }
+}
+
+TEST_F(PersonDeletionTest, AFailedBackupDeletesNothing)
+{
+    postWifesLedger();
+    const auto before = snapshot();
+    // A file where the backup folder should be: the folder cannot be made.
+    testsupport::writeFile(folder.file("BACK"), "x");
+    EXPECT_THROW(DeletePerson(*db, wife.UserId, admin, true, folder.file("BACK")), Error);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(count("select count(*) from UserDoc where userid='" + wife.UserId + "'"), 1);
 }

@@ -117,6 +117,19 @@ TEST_F(PostingTest, SavingALoadedDayUnchangedKeepsNumbersAndBalances)
     expectBalancesAgree();
 }
 
+TEST_F(PostingTest, TheDateIsStoredTrimmedAsTheLineCheckReadsIt)
+{
+    const auto padded = stocked(line(food, yuan(20), cash, wife.UserId, " 2024-05-03 "), "KCH00000001", 0);
+    db->exec("insert into Stockpile(Stockid,StockName,mlv,cbje,kcje,beactive) values('KCH00000001','大米',0,0,0,-1)");
+    ASSERT_FALSE(engine::CheckDaySheetLine(SheetKind::Expense, padded).has_value());
+    engine::PostDaySheet(*db, sheet(SheetKind::Expense, {padded}), admin);
+    EXPECT_EQ(db->scalarText("select Rdate from consume_record where recordid like 'XFH%'"), "2024-05-03");
+    EXPECT_EQ(db->scalarText("select RDate from Stock_record"), "2024-05-03");
+    EXPECT_EQ(used("2024年5月", food, wife.UserId), yuan(20));
+    EXPECT_EQ(engine::LoadDaySheet(*db, SheetKind::Expense, "2024-05-03", admin).lines.size(), 1u);
+    expectBalancesAgree();
+}
+
 TEST_F(PostingTest, EmptiedDayRemovesItsLinesAndRestoresBalances)
 {
     engine::PostDaySheet(*db, sheet(SheetKind::Expense, {line(food, yuan(20), cash, wife.UserId, "2024-05-03"),
@@ -212,6 +225,16 @@ TEST_F(PostingTest, CrossMonthRuleStopsUsersWithoutRights)
     // Moving the line into this month does not get round the rule either.
     loaded.lines[0].Rdate = "2024-05-02";
     EXPECT_TRUE(engine::CheckDaySheetSave(loaded, wife).has_value());
+
+    // Nor may a line of this month be moved into the last one.
+    engine::PostDaySheet(*db, sheet(SheetKind::Expense, {line(food, yuan(9), cash, wife.UserId, "2024-05-01")}, "2024-05-02"), wife);
+    auto thisMonth = engine::LoadDaySheet(*db, SheetKind::Expense, "2024-05-01", wife);
+    thisMonth.today = "2024-05-02";
+    thisMonth.lines[0].Rdate = "2024-04-30";
+    const auto beforeMove = snapshot();
+    EXPECT_EQ(engine::CheckDaySheetSave(thisMonth, wife), std::optional<std::string>(engine::CrossMonthMessage));
+    EXPECT_THROW(engine::PostDaySheet(*db, thisMonth, wife), engine::Error);
+    EXPECT_EQ(snapshot(), beforeMove);
 
     // An advanced user may change it; a new sheet of an old month is no change.
     auto byAdmin = engine::LoadDaySheet(*db, SheetKind::Expense, "2024-04-28", admin);
@@ -323,6 +346,51 @@ TEST_F(PostingTest, OpenItemsAndPrepaymentsFollowTheirLines)
     EXPECT_EQ(count("select Rye from fixedsz"), yuan(500).units());
     EXPECT_EQ(count("select yfye from AddressList"), 500);
     EXPECT_EQ(count("select ufye from AddressList"), 0);
+}
+
+TEST_F(PostingTest, OpenItemsAndPrepaymentsMoveTheBalancesOfTheirKind)
+{
+    struct Case {
+        SheetKind kind;
+        const char* openItem;     // the open item a line settles
+        const char* contact;      // yfye/ysye/ufye/usye afterwards (from 500/300/0/0)
+        const char* usePrefix;    // open items that use up a prepayment of the kind
+    };
+    const Case cases[] = {
+        // An expense settles a payable and prepays; an income collects a
+        // receivable and is received in advance.
+        {SheetKind::Expense, "YFH00000001", "3800000/3000000/1000000/0", "UFH"},
+        {SheetKind::Income, "YSH00000001", "5000000/1800000/0/1000000", "USH"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.openItem);
+        engine::Transaction tx(*db);
+        db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye,beactive)"
+                 " values('TXH00000001','01','王老板',3000000,5000000,0,0,-1)");
+        db->exec("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,Linkid) values"
+                 "('YFH00000001','欠款',5000000,5000000,'TXH00000001'),('YSH00000001','应收',3000000,3000000,'TXH00000001')");
+        const std::string category = c.kind == SheetKind::Expense ? food : salary;
+        const auto numbers = engine::PostDaySheet(
+            *db, sheet(c.kind, {settling(line(category, yuan(120), cash, wife.UserId, "2024-05-03"), c.openItem, "TXH00000001"),
+                                prepaying(line(category, yuan(100), cash, wife.UserId, "2024-05-03"), "TXH00000001")}),
+            admin);
+        EXPECT_EQ(db->scalarText("select yfye||'/'||ysye||'/'||ufye||'/'||usye from AddressList"), c.contact);
+        EXPECT_EQ(count(std::string("select Rmoney-Rye from fixedsz where fixedid='") + c.openItem + "'"), yuan(120).units());
+        EXPECT_EQ(count("select sum(Rmoney-Rye) from fixedsz"), yuan(120).units());
+
+        // 30 of the prepayment used up by an open item of its kind: a save of
+        // the day leaves the rest on the line.
+        const std::string prepayment = numbers[1];
+        db->exec(std::string("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,TypeId,Linkid) values('") + c.usePrefix +
+                 "00000001','冲预付',300000,0,'" + prepayment + "','TXH00000001')");
+        auto day = engine::LoadDaySheet(*db, c.kind, "2024-05-03", admin);
+        day.today = "2024-05-20";
+        engine::PostDaySheet(*db, day, admin);
+        EXPECT_EQ(count("select Rye from consume_record where recordid='" + prepayment + "'"), yuan(70).units());
+        EXPECT_EQ(db->scalarText("select yfye||'/'||ysye||'/'||ufye||'/'||usye from AddressList"), c.contact);
+        expectBalancesAgree();
+        tx.rollback();
+    }
 }
 
 TEST_F(PostingTest, ModifiedLineMustKeepItsKind)

@@ -89,6 +89,42 @@ TEST_F(TransferTest, OnePairFromTheFlowListReplacesOnlyThatPair)
     EXPECT_TRUE(engine::CheckBalances(*db).ok());
 }
 
+TEST_F(TransferTest, ALoadShowsPairsOnMissingAccountsAndASaveTakesBackOnlyWhatItShowed)
+{
+    const std::string passbook = account("旧存折");
+    engine::PostTransferSheet(*db, sheetOf({transfer(cash, card, yuan(100), admin.UserId, "2024-05-03"),
+                                            transfer(cash, passbook, yuan(50), admin.UserId, "2024-05-03")}),
+                              admin);
+    db->exec("delete from BankType where BankId='" + passbook + "'");
+    // An outgoing line of the day whose partner is lost: no load shows it.
+    db->exec("insert into consume_record(recordid,BankId,TreeNodeID,TypeId,RecordType,Rmoney,Rdate,userid,Customer,remark)"
+             " values('BCK00000009','" + cash + "','" + card + "','BCK00000099','现金 转到 工资卡',-70000,'2024-05-03',"
+             "'HRH00000001','HRH00000001',' ')");
+    db->exec("update BankType set RMoney=RMoney-70000 where BankId='" + cash + "'");
+
+    auto loaded = engine::LoadTransferSheet(*db, "2024-05-03", admin);
+    loaded.today = "2024-05-20";
+    ASSERT_EQ(loaded.lines.size(), 2u);
+    EXPECT_EQ(loaded.lines[1].frombank, "现金");
+    EXPECT_EQ(loaded.lines[1].tobank, passbook + "(帐户不存在)");
+    EXPECT_EQ(loaded.lines[1].tobankid, passbook);
+    EXPECT_EQ(loaded.lines[1].Rmoney, yuan(50));
+
+    // Saved unchanged, the pair on the missing account is refused, not dropped.
+    const auto before = snapshot();
+    EXPECT_THROW(engine::PostTransferSheet(*db, loaded, admin), engine::Error);
+    EXPECT_EQ(snapshot(), before);
+
+    // Without that line the save takes its pair back; the unseen line stays.
+    loaded.lines.pop_back();
+    engine::PostTransferSheet(*db, loaded, admin);
+    EXPECT_EQ(balance(cash), yuan(-107));
+    EXPECT_EQ(balance(card), yuan(1100));
+    EXPECT_EQ(db->scalarText("select group_concat(recordid) from (select recordid from consume_record"
+                             " where recordid like 'BCK%' order by recordid)"),
+              "BCK00000005,BCK00000006,BCK00000009");
+}
+
 TEST_F(TransferTest, TransferToItselfCancelsOutAndBadLinesRollBack)
 {
     engine::PostTransferSheet(*db, sheetOf({transfer(card, card, yuan(10), admin.UserId, "2024-05-03")}), admin);
@@ -118,6 +154,16 @@ TEST_F(TransferTest, CrossMonthRuleAppliesToTransfers)
     loaded.today = "2024-05-02";
     EXPECT_EQ(engine::CheckTransferSave(loaded, wife), std::optional<std::string>(engine::CrossMonthMessage));
     EXPECT_THROW(engine::PostTransferSheet(*db, loaded, wife), engine::Error);
+
+    // Nor may a transfer of this month be moved into the last one.
+    engine::PostTransferSheet(*db, sheetOf({transfer(cash, card, yuan(5), wife.UserId, "2024-05-01")}), wife);
+    auto thisMonth = engine::LoadTransferSheet(*db, "2024-05-01", wife);
+    thisMonth.today = "2024-05-02";
+    thisMonth.lines[0].Rdate = "2024-04-30";
+    const auto before = snapshot();
+    EXPECT_EQ(engine::CheckTransferSave(thisMonth, wife), std::optional<std::string>(engine::CrossMonthMessage));
+    EXPECT_THROW(engine::PostTransferSheet(*db, thisMonth, wife), engine::Error);
+    EXPECT_EQ(snapshot(), before);
 }
 
 struct AdjustCase {

@@ -195,7 +195,14 @@ private slots:
         GridModel model(sheetColumns());
         const int r = model.appendRow();
         QVERIFY(model.isEmpty(r, Amount));
-        QVERIFY(model.setData(model.index(r, Amount), QStringLiteral(" 12.345 ")));
+        QVERIFY(model.setData(model.index(r, Amount), QStringLiteral(" 12.34 ")));
+        QCOMPARE(model.money(r, Amount), engine::Money::fromUnits(123400));
+        // Typed amounts have at most two decimals; the program's own values
+        // (stored with four) are shown rounded.
+        QVERIFY(!model.setData(model.index(r, Amount), QStringLiteral("12.345")));
+        QVERIFY(!model.setData(model.index(r, Amount), 0.00005));
+        QCOMPARE(model.money(r, Amount), engine::Money::fromUnits(123400));
+        QVERIFY(model.setValue(r, Amount, QStringLiteral(" 12.345 ")));
         QCOMPARE(model.money(r, Amount), engine::Money::fromUnits(123450));
         QCOMPARE(model.text(r, Amount), QStringLiteral("12.35"));
         QVERIFY(!model.setData(model.index(r, Amount), QStringLiteral("12,5")));
@@ -239,9 +246,12 @@ private slots:
         QCOMPARE(texts[Qty], QStringLiteral("3"));
         QCOMPARE(texts[RecordId], QString());   // hidden columns show no footer
 
-        // An edit through the cell editor, exact to the ten-thousandth.
-        typeInto(1, Amount, QStringLiteral("12.345"));
-        QCOMPARE(m_model->text(1, Amount), QStringLiteral("12.35"));
+        // An edit through the cell editor.
+        typeInto(1, Amount, QStringLiteral("12.34"));
+        QCOMPARE(m_model->text(1, Amount), QStringLiteral("12.34"));
+        QCOMPARE(m_grid->footerText(Amount), QStringLiteral("109.34"));
+        // Stored amounts of four decimals are summed exactly.
+        m_model->setValue(1, Amount, QStringLiteral("12.345"));
         QCOMPARE(m_grid->footerText(Amount), QStringLiteral("109.35"));   // 100 + 12.345 - 3 = 109.345
         m_model->setValue(2, Amount, QStringLiteral("-3.0049"));
         QCOMPARE(m_grid->footerText(Amount), QStringLiteral("109.34"));   // 109.3401
@@ -352,7 +362,10 @@ private slots:
         QTest::newRow("thousands separator") << int(Amount) << "1,000" << old << "\"1,000\"不是合法的数值！";
         QTest::newRow("two signs") << int(Amount) << "--5" << old << "\"--5\"不是合法的数值！";
         QTest::newRow("blanks around") << int(Amount) << " 7.5 " << "7.50" << "";
-        QTest::newRow("negative") << int(Amount) << "-0.125" << "-0.13" << "";
+        QTest::newRow("negative") << int(Amount) << "-0.12" << "-0.12" << "";
+        QTest::newRow("three decimals") << int(Amount) << "-0.125" << old << "\"-0.125\"不是合法的数值！";
+        QTest::newRow("below a cent") << int(Amount) << "0.00005" << old << "\"0.00005\"不是合法的数值！";
+        QTest::newRow("trailing zeros") << int(Amount) << "1.230" << "1.23" << "";
         QTest::newRow("emptied") << int(Amount) << "" << "" << "";
         QTest::newRow("integer with point") << int(Qty) << "3.5" << "1" << "\"3.5\"不是合法的数值！";
         QTest::newRow("integer") << int(Qty) << "42" << "42" << "";
@@ -378,6 +391,22 @@ private slots:
             QCOMPARE(answers.texts(), QStringList{message});
             QCOMPARE(m_grid->currentIndex(), at(0, column));
         }
+    }
+
+    void aStoredAmountLeftUnchangedIsNotRefused()
+    {
+        makeSheet(threeLines());
+        ScriptedAnswerer answers;
+        m_model->setValue(0, Amount, QStringLiteral("12.3456"));   // stored before amounts were kept to cents
+        m_grid->setCurrentIndex(at(0, Amount));
+        m_grid->edit(at(0, Amount));
+        QLineEdit* line = editorLine(m_grid->activeEditor());
+        QVERIFY(line);
+        QCOMPARE(line->text(), QStringLiteral("12.3456"));
+        QTest::keyClick(line, Qt::Key_Return);
+        QTRY_VERIFY(m_grid->activeEditor() == nullptr);
+        QVERIFY2(answers.messages().empty(), qPrintable(answers.lastText()));
+        QCOMPARE(m_model->money(0, Amount), engine::Money::fromUnits(123456));
     }
 
     void typingIntoACellStartsItsEditor()

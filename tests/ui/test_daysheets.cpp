@@ -330,6 +330,11 @@ private slots:
         typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("8元"));
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("\"8元\"不是合法的数值！")});
         QCOMPARE(model()->text(0, DaySheetForm::ColRmoney), QStringLiteral("8.00"));
+        // Amounts are entered in cents: what is typed is what is shown and summed.
+        answers.clear();
+        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("1.23456"));
+        QCOMPARE(answers.texts(), QStringList{QStringLiteral("\"1.23456\"不是合法的数值！")});
+        QCOMPARE(model()->money(0, DaySheetForm::ColRmoney), engine::Money::fromYuan(8));
 
         // Unknown names are refused without a word.
         answers.clear();

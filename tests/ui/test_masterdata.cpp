@@ -646,6 +646,7 @@ private slots:
         addPerson(db, "HRH00000002", "li", "李四", false);
         addPerson(db, "HRH00000003", "wang", "王五", false);
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000001", "HRH00000002", -30);
+        db.exec("update BankType set RMoney=300000 where BankId='BAK00000001'"); // the refund raised the cash
         ui::TFpersonnel w;
         QCOMPARE(w.model()->rowCount(), 3);
 
@@ -655,21 +656,30 @@ private slots:
         QCOMPARE(w.model()->rowCount(), 3);
 
         // With ledger lines: the question; Cancel keeps everything.
+        QAction* del = w.action(QStringLiteral("TBDelete"));
         QVERIFY(w.selectPerson(QStringLiteral("HRH00000002")));
         answers.queueAnswer(MessageAnswer::Cancel);
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(answers.lastText(),
                  QStringLiteral("当前人员登记有收支记录,如果删除将无法再查询到该人员的记录,是否要真的删除?"));
         QCOMPARE(w.model()->rowCount(), 3);
+        QVERIFY(!QDir(home.file(QStringLiteral("BACK"))).exists());
+        // OK: a backup first, then the person and the lines go, and the
+        // balance the line had moved is moved back.
         answers.queueAnswer(MessageAnswer::Ok);
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(w.model()->rowCount(), 2);
         QCOMPARE(count(db, "select count(*) from consume_record where Customer=:v", "HRH00000002"), 0);
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000001"), 0);
+        const QStringList backups = QDir(home.file(QStringLiteral("BACK"))).entryList({QStringLiteral("*.bak")});
+        QCOMPARE(backups.size(), 1);
+        QVERIFY2(answers.lastText().contains(QDir(home.file(QStringLiteral("BACK"))).filePath(backups[0])),
+                 qPrintable(answers.lastText()));
 
         // Without ledger lines: gone at once.
         QVERIFY(w.selectPerson(QStringLiteral("HRH00000003")));
         const auto before = answers.messages().size();
-        w.deletePerson();
+        del->trigger();
         QCOMPARE(answers.messages().size(), before);
         QCOMPARE(w.model()->rowCount(), 1);
         QVERIFY(answers.unanswered().isEmpty());
@@ -785,35 +795,38 @@ private slots:
         ScriptedAnswerer answers;
         auto& db = home.db();
         addAccount(db, "BAK00000002", "甲银行", "甲", "%", 0);
-        addAccount(db, "BAK00000003", "乙银行", "乙", "%", 100);
-        addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000002", kAdmin.c_str(), -10);
-        addLedgerLine(db, "XFH00000002", "TID00000002", "BAK00000002", kAdmin.c_str(), 10);
-        addLedgerLine(db, "XFH00000003", "TID00000002", "BAK00000003", kAdmin.c_str(), 100);
+        addAccount(db, "BAK00000003", "乙银行", "乙", "%", -400);
+        // 乙: an expense of 200 and an adjustment of -200; the amounts sum to 0.
+        addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000003", kAdmin.c_str(), 200);
+        addLedgerLine(db, "BTZ00000001", " ", "BAK00000003", kAdmin.c_str(), -200);
         ui::TFBankDoc w(engine::BankListMode::Maintenance);
         QCOMPARE(w.model()->rowCount(), 3);
+        QAction* del = w.action(QStringLiteral("TBDelete"));
 
-        // Lines that sum to zero: deleted outright, without a question.
+        // No line refers to it: deleted outright, without a question.
         QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
-        w.action(QStringLiteral("TBDelete"))->trigger();
+        del->trigger();
         QCOMPARE(count(db, "select count(*) from BankType where BankId=:v", "BAK00000002"), 0);
         QVERIFY(answers.messages().empty());
 
-        // A balance: asked first, then retired.
+        // Lines refer to it: asked first, then only retired.
         QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
         answers.queueAnswer(MessageAnswer::Cancel);
-        w.deleteAccount();
+        del->trigger();
         QCOMPARE(answers.lastText(), QStringLiteral("当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?"));
+        QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 1);
         QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
         answers.queueAnswer(MessageAnswer::Ok);
-        w.deleteAccount();
+        del->trigger();
         QVERIFY(!w.selectAccount(QStringLiteral("BAK00000003")));
         QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 0);
         QCOMPARE(count(db, "select Iskzf from BankType where BankId=:v", "BAK00000003"), 0);
-        QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 1);
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400));
+        QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 2);
 
         // The cash account stays.
         QVERIFY(w.selectAccount(QStringLiteral("BAK00000001")));
-        w.deleteAccount();
+        del->trigger();
         QCOMPARE(answers.lastText(), QStringLiteral("现金帐户是系统帐户，不能删除。"));
         QCOMPARE(w.model()->rowCount(), 1);
         QVERIFY(answers.unanswered().isEmpty());
@@ -842,6 +855,12 @@ private slots:
             QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
             QVERIFY(!d->confirm());
             QCOMPARE(answers.lastText(), QStringLiteral("\"-5x\"不是合法的数值！"));
+            QVERIFY(d->isVisible());
+            // Nor is an amount below the cent; the label does not take it either.
+            d->increaseEdit()->setText(QStringLiteral("-50.125"));
+            QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
+            QTest::mouseClick(d->okButton(), Qt::LeftButton);
+            QCOMPARE(answers.lastText(), QStringLiteral("\"-50.125\"不是合法的数值！"));
             QVERIFY(d->isVisible());
             d->increaseEdit()->setText(QStringLiteral("-50"));
             d->dateEdit()->setDate(QDate(2024, 3, 9));

@@ -420,6 +420,9 @@ private slots:
         typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12a"));
         QTRY_COMPARE(answers.lastText(), QStringLiteral("\"12a\"不是合法的数值！"));
         QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
+        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("1.23456"));
+        QTRY_COMPARE(answers.lastText(), QStringLiteral("\"1.23456\"不是合法的数值！"));
+        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
 
         // Leaving the person box with a name it does not hold puts the focus back.
         QComboBox* person = w->personBox();
@@ -571,6 +574,48 @@ private slots:
         expectBalancesAgree(db);
     }
 
+    void aPairOnADeletedAccountIsShownAndNotDroppedBySaving()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        auto& db = home.db();
+        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        addAccount(db, "BAK00000003", "旧存折", 0);
+        postTransfers(db, home.session().CurrentUser, today().toStdString(), {{kCash, kCard, 100}, {kCash, "BAK00000003", 50}});
+        db.exec("delete from BankType where BankId='BAK00000003'");
+
+        ScriptedAnswerer answers;
+        TFBankCount* w = openSheetByCommand();
+        QVERIFY(w);
+        ui::GridModel* m = w->model();
+        w->action(QStringLiteral("ToolButton6"))->trigger();
+        QVERIFY(w->isModifying());
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->text(1, TFBankCount::ColToBank), QStringLiteral("BAK00000003(帐户不存在)"));
+        QCOMPARE(m->money(1, TFBankCount::ColRmoney), yuan(50));
+
+        // Saved as loaded: refused with the reason, nothing moves.
+        w->action(QStringLiteral("ToolButton1"))->trigger();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("保存失败...")) &&
+                     answers.lastText().contains(QStringLiteral("BAK00000003")),
+                 qPrintable(answers.lastText()));
+        QCOMPARE(balance(db, kCash), yuan(-150));
+        QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 4);
+
+        // The line deleted from the sheet: its pair is taken back on saving.
+        w->grid()->setCurrentIndex(m->index(1, TFBankCount::ColFromBank));
+        answers.queueAnswer(MessageAnswer::Ok);
+        w->action(QStringLiteral("ToolButton4"))->trigger();
+        QCOMPARE(m->rowCount(), 1);
+        w->action(QStringLiteral("ToolButton1"))->trigger();
+        QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
+        QCOMPARE(balance(db, kCash), yuan(-100));
+        QCOMPARE(balance(db, kCard), yuan(1100));
+        QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 2);
+        expectBalancesAgree(db);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
     void modalSheetForOneStoredPair()
     {
         TestHome home;
@@ -704,6 +749,12 @@ private slots:
         v.newAmount()->setText(QStringLiteral("1x0"));
         QVERIFY(!v.confirmChange());
         QCOMPARE(answers.lastText(), QStringLiteral("\"1x0\"不是合法的数值！"));
+        QVERIFY(v.isVisible());
+        unchanged();
+        // Nor is an amount below the cent, which could not be shown.
+        v.newAmount()->setText(QStringLiteral("150.005"));
+        QTest::mouseClick(v.okButton(), Qt::LeftButton);
+        QCOMPARE(answers.lastText(), QStringLiteral("\"150.005\"不是合法的数值！"));
         QVERIFY(v.isVisible());
         unchanged();
 

@@ -137,8 +137,12 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         switch (type) {
         case ColumnType::Money:
             if (!trimmed.isEmpty()) {
-                const auto m = engine::Money::parse(trimmed.toStdString());
+                const auto m = engine::Money::parseEntry(trimmed.toStdString());
                 if (!m) {
+                    // A stored amount of four decimals, left as it was shown
+                    // in the editor, is no new entry.
+                    const auto stored = engine::Money::parse(trimmed.toStdString());
+                    if (stored && sameValue(index.data(Qt::EditRole), QVariant::fromValue(*stored))) return;
                     m_grid->refuseValue(index, QStringLiteral("\"%1\"不是合法的数值！").arg(typed), false);
                     return;
                 }

@@ -80,7 +80,8 @@ void MoneyEdit::showPopup()
     if (!m_popup) {
         m_popup = new CalculatorPopup(this);
         connect(m_popup, &CalculatorPopup::accepted, this, [this](double value) {
-            setText(QString::fromStdString(engine::Money::fromDouble(value).formatPlain()));
+            // Amounts are entered in cents: 10 / 3 gives 3.33.
+            setText(QString::fromStdString(engine::Money::fromDouble(value).roundTo(2).formatPlain()));
             emit chosen();
         });
     }

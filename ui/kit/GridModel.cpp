@@ -440,6 +440,8 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& v, int role)
     if (role != Qt::EditRole) return false;
     QVariant converted;
     if (!convert(col.type, v, &converted)) return false;
+    // An amount a person enters has at most two decimals, the cents shown.
+    if (col.type == ColumnType::Money && isMoney(converted) && !converted.value<engine::Money>().isWholeCents()) return false;
     if (col.type == ColumnType::Text && !col.pickList.isEmpty()) {
         const QString name = converted.toString().trimmed();
         if (!name.isEmpty() && !col.pickList.contains(name)) return false;

@@ -131,7 +131,7 @@ bool TFadjustDate::confirmChange()
         return false;
     }
     const QString typed = m_newAmount->text();
-    const auto amount = engine::Money::parse(Std(typed.trimmed()));
+    const auto amount = engine::Money::parseEntry(Std(typed.trimmed()));
     if (!amount) {
         MessageService::information(this, QStringLiteral("\"%1\"不是合法的数值！").arg(typed));
         m_newAmount->setFocus();

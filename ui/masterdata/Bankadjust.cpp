@@ -107,7 +107,7 @@ void TFBankadjust::updateAfter(const QString& text)
 bool TFBankadjust::confirm()
 {
     const QString text = m_increase->text().trimmed();
-    const auto amount = engine::Money::parse(Std(text));
+    const auto amount = engine::Money::parseEntry(Std(text));
     if (!amount) {
         MessageService::information(this, QStringLiteral("\"%1\"不是合法的数值！").arg(text));
         m_increase->setFocus();

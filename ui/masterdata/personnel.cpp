@@ -1,6 +1,7 @@
 #include "ui/masterdata/personnel.h"
 
 #include "engine/Error.h"
+#include "engine/maintenance/BackupDB.h"
 #include "engine/masterdata/People.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/ExportGridToFile.h"
@@ -173,16 +174,20 @@ void TFpersonnel::deletePerson()
     auto& db = Sysvalue().connection();
     const engine::TuserLog user = Sysvalue().CurrentUser;
     const int row = m_grid->currentIndex().row();
+    QString done;
     try {
         engine::PersonDeleteResult r = engine::DeletePerson(db, Std(userId), user, false);
         if (r.outcome == engine::PersonDeleteOutcome::NeedsQuestion) {
             if (!MessageService::confirm(this, Utf8(r.message))) return;
-            r = engine::DeletePerson(db, Std(userId), user, true);
+            // The person's ledger lines go too: the data is backed up first.
+            const std::string backups = engine::BackupFolder(Sysvalue().dataFolder(), Sysvalue().settings());
+            r = engine::DeletePerson(db, Std(userId), user, true, backups);
         }
         if (r.outcome == engine::PersonDeleteOutcome::Refused) {
             MessageService::information(this, Utf8(r.message));
             return;
         }
+        done = Utf8(r.message);
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
         return;
@@ -190,6 +195,7 @@ void TFpersonnel::deletePerson()
     reload();
     if (m_model->rowCount() > 0)
         m_grid->setCurrentIndex(m_model->index(qMin(row, m_model->rowCount() - 1), ColUserCode));
+    if (!done.isEmpty()) MessageService::information(this, done);
 }
 
 void TFpersonnel::exportList()
