@@ -27,10 +27,6 @@ engine::ProgressFn terminalProgress(const char* what)
 
 int runBackup(const Args& args)
 {
-    if (!args.positional.empty()) {
-        std::cerr << "多余的参数: " << args.positional.front() << "\n用法: " << registry()["backup"].usage << "\n";
-        return 2;
-    }
     std::unique_ptr<engine::Tsysvalue> session;
     std::string folder;
     try {
@@ -54,14 +50,9 @@ int runBackup(const Args& args)
 
 int runRestore(const Args& args)
 {
-    if (args.positional.size() != 1) {
-        std::cerr << "请给出一个要恢复的文件\n用法: " << registry()["restore"].usage << "\n";
-        return 2;
-    }
     const std::string source = args.positional.front();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) {
-        std::cerr << "找不到要恢复的文件：" << source << "\n";
+    if (const std::string problem = fileProblem(source); !problem.empty()) {
+        std::cerr << problem << "\n";
         return 2;
     }
     std::unique_ptr<engine::Tsysvalue> session;
@@ -72,12 +63,9 @@ int runRestore(const Args& args)
         return 2;
     }
     const std::string database = engine::MaintenanceDatabasePath(session->dataFolder());
-    // The file is replaced underneath; no connection may stay open on it.
-    session->closeDatabase();
-    try {
-        engine::RestoreDatabase(source, database, terminalProgress("恢复"));
-    } catch (const engine::Error& e) {
-        std::cerr << e.what() << "\n";
+    const auto outcome = engine::RestoreSessionDatabase(*session, source, database, terminalProgress("恢复"));
+    if (outcome.state != engine::RestoreOutcome::State::Restored) {
+        std::cerr << outcome.message << "\n";
         return 1;
     }
     std::cout << "恢复文件成功：" << database << "\n";
@@ -86,9 +74,9 @@ int runRestore(const Args& args)
 
 const CliCommand backupCommand("backup",
                                "backup [--to DIR] [--home DIR]    把数据库备份为 .bak 压缩文件（默认放在备份路径），并输出其路径",
-                               {"to"}, runBackup);
+                               {"to"}, {0, 0}, runBackup);
 const CliCommand restoreCommand("restore", "restore FILE [--home DIR]    用 .bak 备份文件或 .mdb 数据库文件恢复数据库", {},
-                                runRestore);
+                                {1, 1}, runRestore);
 
 } // namespace
 } // namespace cli

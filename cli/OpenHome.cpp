@@ -100,8 +100,9 @@ int runInfo(const Args& args)
     return 0;
 }
 
-const CliCommand initCommand("init", "init [--home DIR]    建立或升级数据文件夹中的数据库，并列出其内容", {}, runInit);
-const CliCommand infoCommand("info", "info [--home DIR]    列出数据库的内容，不做任何修改", {}, runInfo);
+const CliCommand initCommand("init", "init [--home DIR]    建立或升级数据文件夹中的数据库，并列出其内容", {}, {0, 0},
+                             runInit);
+const CliCommand infoCommand("info", "info [--home DIR]    列出数据库的内容，不做任何修改", {}, {0, 0}, runInfo);
 
 } // namespace
 } // namespace cli
