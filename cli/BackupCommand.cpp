@@ -6,6 +6,7 @@
 
 #include "engine/Error.h"
 #include "engine/maintenance/BackupDB.h"
+#include "engine/shell/DataFolder.h"
 
 #include <ctime>
 #include <filesystem>
@@ -48,6 +49,8 @@ int runBackup(const Args& args)
     }
 }
 
+// The restore opens no session: the database it replaces may be damaged or
+// locked, which is often why a backup is being restored.
 int runRestore(const Args& args)
 {
     const std::string source = args.positional.front();
@@ -55,17 +58,19 @@ int runRestore(const Args& args)
         std::cerr << problem << "\n";
         return 2;
     }
-    std::unique_ptr<engine::Tsysvalue> session;
+    const std::string home = homeFolder(args);
     try {
-        session = openHome(args, false);
+        if (!engine::IsDirectory(home)) throw engine::Error("数据文件夹不存在：" + home);
+        engine::CheckFolderReadable(home);
     } catch (const engine::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;
     }
-    const std::string database = engine::MaintenanceDatabasePath(session->dataFolder());
-    const auto outcome = engine::RestoreSessionDatabase(*session, source, database, terminalProgress("恢复"));
-    if (outcome.state != engine::RestoreOutcome::State::Restored) {
-        std::cerr << outcome.message << "\n";
+    const std::string database = engine::MaintenanceDatabasePath(home);
+    try {
+        engine::RestoreDatabase(source, database, terminalProgress("恢复"));
+    } catch (const engine::Error& e) {
+        std::cerr << e.what() << "\n";
         return 1;
     }
     std::cout << "恢复文件成功：" << database << "\n";

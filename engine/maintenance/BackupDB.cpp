@@ -388,8 +388,15 @@ void extractEntry(zip_t* za, const std::string& archivePath, const std::string& 
         if (n == 0) break;
         have += n;
     }
-    if (const std::string problem = headerProblem(buffer.data(), have, st.size, "备份中的"); !problem.empty())
+    if (const std::string problem = headerProblem(buffer.data(), have, st.size, "备份中的"); !problem.empty()) {
+        // Read on without writing: damaged compressed data is the archive's
+        // fault, and its checksum says so only at the end of the entry.
+        while (readSome(buffer.data(), buffer.size()) > 0) {}
+        const int closeError = zip_fclose(zf);
+        zf = nullptr;
+        if (closeError != 0) throw Error("压缩文件已损坏：" + archivePath + detail(zipErrorText(closeError)));
         throw Error(problem);
+    }
 
     FILE* out = std::fopen(target.c_str(), "wb");
     if (!out) throw Error("无法写入临时文件：" + target + "\n" + std::strerror(errno));
