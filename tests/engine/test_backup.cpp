@@ -314,7 +314,7 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
             const std::string reasonLine = text.substr(text.find('\n') + 1).substr(0, text.find('\n', text.find('\n') + 1));
             EXPECT_NE(reasonLine.find(c.reason), std::string::npos) << text;
         }
-        EXPECT_EQ(readFile(home.db), before);
+        EXPECT_TRUE(readFile(home.db) == before) << "the database changed";
         EXPECT_EQ(filesIn(home.dir.path()), std::vector<std::string>{"Quorvanta.mdb"});
     }
 }

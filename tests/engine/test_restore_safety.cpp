@@ -177,7 +177,7 @@ TEST(RestoreInUse, RefusedWhileAnotherProcessWrites)
                                   home.dir.path() + "'");
         EXPECT_EQ(r.exitCode, 1) << r.output;
         EXPECT_NE(r.output.find("数据库正被其他程序使用"), std::string::npos) << r.output;
-        EXPECT_EQ(readFile(journal), journalBefore);
+        EXPECT_TRUE(readFile(journal) == journalBefore) << "the journal changed";
 
         EXPECT_TRUE(writer.finish()) << "the writer lost its database";
         EXPECT_EQ(personName(home.db), "王五");
@@ -200,7 +200,7 @@ TEST(RestoreInUse, RefusedWhileASessionHasTheDatabaseOpen)
     auto r = runCommand(restore);
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("数据库正被其他程序使用"), std::string::npos) << r.output;
-    EXPECT_EQ(readFile(home.db), before);
+    EXPECT_TRUE(readFile(home.db) == before) << "the database changed";
     EXPECT_EQ(session->connection().scalarText("select UserName from UserDoc where userid='HRH00000002'"), "李四");
     session->connection().exec("update UserDoc set UserCode='still-writable' where userid='HRH00000002'");
 
@@ -352,7 +352,7 @@ TEST(RestoreChecks, OversizedOrForeignEntriesAreRefusedBeforeWriting)
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
         EXPECT_EQ(highest, 0);
-        EXPECT_EQ(readFile(home.db), before);
+        EXPECT_TRUE(readFile(home.db) == before) << "the database changed";
         EXPECT_TRUE(hiddenFilesIn(home.dir.path()).empty());
     }
 
@@ -424,6 +424,6 @@ TEST(WorkFiles, TerminationRemovesTheCurrentRunsFiles)
         const int status = run.wait();
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << status;
         EXPECT_EQ(hiddenFilesIn(c.folder), std::vector<std::string>{});
-        EXPECT_EQ(readFile(home.db), before);
+        EXPECT_TRUE(readFile(home.db) == before) << "the database changed";
     }
 }
