@@ -705,21 +705,31 @@ private:
     bool m_notADatabase = false;
 };
 
-// The previous database, kept under a work name until the new one has opened.
+// The previous database, kept until the new one has opened. As a second
+// name of the old file (a hard link) it may go with the work files when the
+// run is interrupted; as the old file's only name (moved aside where a file
+// system has no hard links) it is never removed before the new file is in
+// place.
 class PreviousFile {
 public:
     PreviousFile() = default;
-    PreviousFile(std::string kept, std::string databasePath) : m_kept(std::move(kept)), m_db(std::move(databasePath))
+    PreviousFile(std::string kept, std::string databasePath, bool secondName)
+        : m_kept(std::move(kept)), m_db(std::move(databasePath)), m_registered(secondName)
     {
-        RegisterWorkPath(m_kept);
+        if (m_registered) RegisterWorkPath(m_kept);
     }
     ~PreviousFile() { discard(); }
-    PreviousFile(PreviousFile&& o) noexcept : m_kept(std::move(o.m_kept)), m_db(std::move(o.m_db)) { o.m_kept.clear(); }
+    PreviousFile(PreviousFile&& o) noexcept
+        : m_kept(std::move(o.m_kept)), m_db(std::move(o.m_db)), m_registered(o.m_registered)
+    {
+        o.m_kept.clear();
+    }
     PreviousFile& operator=(PreviousFile&& o) noexcept
     {
         discard();
         m_kept = std::move(o.m_kept);
         m_db = std::move(o.m_db);
+        m_registered = o.m_registered;
         o.m_kept.clear();
         return *this;
     }
@@ -728,29 +738,40 @@ public:
     void putBack()
     {
         if (m_kept.empty()) return;
-        if (std::rename(m_kept.c_str(), m_db.c_str()) != 0) {
-            const std::string text =
-                "无法放回原来的数据库文件：" + m_db + "\n原文件保存在 " + m_kept + "\n" + std::strerror(errno);
-            UnregisterWorkPath(m_kept);
-            m_kept.clear();
-            throw Error(text);
-        }
-        UnregisterWorkPath(m_kept);
-        m_kept.clear();
+        const bool moved = std::rename(m_kept.c_str(), m_db.c_str()) == 0;
+        const std::string why = std::strerror(errno);
+        forget();
+        if (!moved) throw Error("无法放回原来的数据库文件：" + m_db + "\n原文件保存在 " + m_kept + "\n" + why);
         syncPath(folderOf(m_db), true);
     }
     void discard()
     {
         if (m_kept.empty()) return;
-        std::remove(m_kept.c_str()); // a leftover is a stale work companion, removed next time
-        UnregisterWorkPath(m_kept);
-        m_kept.clear();
+        std::remove(m_kept.c_str()); // a leftover second name goes with the next clean-up
+        forget();
     }
 
 private:
+    void forget()
+    {
+        if (m_registered) UnregisterWorkPath(m_kept);
+        m_kept.clear();
+    }
+
     std::string m_kept;
     std::string m_db;
+    bool m_registered = false;
 };
+
+// A free name beside the database for its previous file: "Quorvanta.mdb.previous",
+// numbered when taken.
+std::string asideName(const std::string& databasePath)
+{
+    std::error_code ec;
+    std::string name = databasePath + ".previous";
+    for (int n = 2; fs::exists(name, ec); ++n) name = databasePath + ".previous-" + std::to_string(n);
+    return name;
+}
 
 // Renames the prepared copy over the database at databasePath, the database's
 // folder lock held exclusively by the caller. Returns the previous file.
@@ -782,16 +803,18 @@ PreviousFile swapIntoPlace(WorkFile& copy, const std::string& databasePath)
         // meet the new file.
         for (const char* suffix : {"-journal", "-wal", "-shm"}) removeIfPresent(databasePath + suffix);
 
-        const std::string kept = copy.path() + "-previous";
-        if (::link(databasePath.c_str(), kept.c_str()) == 0) {
-            previous = PreviousFile(kept, databasePath);
+        const std::string link = copy.path() + "-previous";
+        if (::link(databasePath.c_str(), link.c_str()) == 0) {
+            previous = PreviousFile(link, databasePath, /*secondName*/ true);
             if (std::rename(copy.path().c_str(), databasePath.c_str()) != 0)
                 throw Error("无法替换数据库文件：" + databasePath + "\n" + std::strerror(errno));
         } else {
-            // A file system without hard links: move the old file aside first.
-            if (std::rename(databasePath.c_str(), kept.c_str()) != 0)
+            // A file system without hard links: move the old file aside first,
+            // under a plain name that no clean-up takes for a work file.
+            const std::string aside = asideName(databasePath);
+            if (std::rename(databasePath.c_str(), aside.c_str()) != 0)
                 throw Error("无法替换数据库文件：" + databasePath + "\n" + std::strerror(errno));
-            previous = PreviousFile(kept, databasePath);
+            previous = PreviousFile(aside, databasePath, /*secondName*/ false);
             if (std::rename(copy.path().c_str(), databasePath.c_str()) != 0) {
                 const std::string why = std::strerror(errno);
                 previous.putBack();
