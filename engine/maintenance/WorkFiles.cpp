@@ -67,9 +67,14 @@ void removeWithCompanions(const std::string& path)
     std::remove(path.c_str());
 }
 
+// Set once the process is ending by a signal: a work file made from then on
+// is removed at once instead of being registered.
+bool g_terminating = false;
+
 void removeCurrentRun()
 {
     std::lock_guard<std::mutex> guard(registryMutex());
+    g_terminating = true;
     for (const auto& path : registry()) removeWithCompanions(path);
     registry().clear();
 }
@@ -177,7 +182,14 @@ void WorkFile::release()
 
 void RegisterWorkPath(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(registryMutex());
+    std::unique_lock<std::mutex> guard(registryMutex());
+    if (g_terminating) {
+        // The clean-up has run and the process is about to end: this file
+        // goes now, and this thread waits for the end.
+        guard.unlock();
+        removeWithCompanions(path);
+        for (;;) ::pause();
+    }
     registry().insert(path);
 }
 

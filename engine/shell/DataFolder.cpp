@@ -76,7 +76,12 @@ std::unique_ptr<FolderLock> FolderLock::acquire(const std::string& folder, Mode 
     // Close-on-exec: a program started from here (the updater) must not
     // inherit the lock and keep it after this process has ended.
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) throw Error("无法打开文件夹：" + folder + "\n" + std::strerror(errno));
+    if (fd < 0) {
+        // A folder that may be passed through but not listed cannot be
+        // locked; the database in it may still be used, as before.
+        if (errno == EACCES || errno == EPERM) return std::unique_ptr<FolderLock>(new FolderLock(-1));
+        throw Error("无法打开文件夹：" + folder + "\n" + std::strerror(errno));
+    }
     const int operation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {

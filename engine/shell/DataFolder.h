@@ -26,8 +26,8 @@ void CheckFolderReadable(const std::string& path);
 // swaps the file, so a restore never replaces the database under a running
 // program or command. It is a flock() on the folder itself: nothing is
 // written, and the kernel drops the lock when its holder ends, however it
-// ends. On a file system without flock() the lock holds nothing and SQLite's
-// own file locks are the only guard.
+// ends. On a file system without flock(), or on a folder this user may not
+// list, the lock holds nothing and SQLite's own file locks are the only guard.
 class FolderLock {
 public:
     enum class Mode { Shared, Exclusive };
