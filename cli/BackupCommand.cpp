@@ -6,6 +6,7 @@
 
 #include "engine/Error.h"
 #include "engine/maintenance/BackupDB.h"
+#include "engine/shell/DataFolder.h"
 
 #include <ctime>
 #include <filesystem>
@@ -27,10 +28,6 @@ engine::ProgressFn terminalProgress(const char* what)
 
 int runBackup(const Args& args)
 {
-    if (!args.positional.empty()) {
-        std::cerr << "多余的参数: " << args.positional.front() << "\n用法: " << registry()["backup"].usage << "\n";
-        return 2;
-    }
     std::unique_ptr<engine::Tsysvalue> session;
     std::string folder;
     try {
@@ -52,28 +49,24 @@ int runBackup(const Args& args)
     }
 }
 
+// The restore opens no session: the database it replaces may be damaged or
+// locked, which is often why a backup is being restored.
 int runRestore(const Args& args)
 {
-    if (args.positional.size() != 1) {
-        std::cerr << "请给出一个要恢复的文件\n用法: " << registry()["restore"].usage << "\n";
-        return 2;
-    }
     const std::string source = args.positional.front();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(source, ec)) {
-        std::cerr << "找不到要恢复的文件：" << source << "\n";
+    if (const std::string problem = fileProblem(source); !problem.empty()) {
+        std::cerr << problem << "\n";
         return 2;
     }
-    std::unique_ptr<engine::Tsysvalue> session;
+    const std::string home = homeFolder(args);
     try {
-        session = openHome(args, false);
+        if (!engine::IsDirectory(home)) throw engine::Error("数据文件夹不存在：" + home);
+        engine::CheckFolderReadable(home);
     } catch (const engine::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;
     }
-    const std::string database = engine::MaintenanceDatabasePath(session->dataFolder());
-    // The file is replaced underneath; no connection may stay open on it.
-    session->closeDatabase();
+    const std::string database = engine::MaintenanceDatabasePath(home);
     try {
         engine::RestoreDatabase(source, database, terminalProgress("恢复"));
     } catch (const engine::Error& e) {
@@ -86,9 +79,9 @@ int runRestore(const Args& args)
 
 const CliCommand backupCommand("backup",
                                "backup [--to DIR] [--home DIR]    把数据库备份为 .bak 压缩文件（默认放在备份路径），并输出其路径",
-                               {"to"}, runBackup);
+                               {"to"}, {0, 0}, runBackup);
 const CliCommand restoreCommand("restore", "restore FILE [--home DIR]    用 .bak 备份文件或 .mdb 数据库文件恢复数据库", {},
-                                runRestore);
+                                {1, 1}, runRestore);
 
 } // namespace
 } // namespace cli

@@ -34,7 +34,7 @@ int runCheck(const Args& args)
 }
 
 const CliCommand checkCommand("check", "check [--home DIR]    用流水重新计算所有存储的余额，列出不一致之处（0 一致，1 有差异，2 无法运行）",
-                              {}, runCheck);
+                              {}, {0, 0}, runCheck);
 
 } // namespace
 } // namespace cli

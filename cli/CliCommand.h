@@ -23,19 +23,33 @@ struct Args {
 // data, 2 it could not run (bad arguments, bad folder, not a database).
 using Handler = std::function<int(const Args&)>;
 
+// How many words may follow the command name besides its options.
+struct Arity {
+    std::size_t min = 0;
+    std::size_t max = 0;
+};
+
 struct CliCommand {
-    // valueOptions: names of options that take a value ("--home DIR").
-    CliCommand(std::string name, std::string usage, std::vector<std::string> valueOptions, Handler handler);
+    // valueOptions: names of options that take a value ("--home DIR"); every
+    // command also takes --home. Any other option, or a number of words
+    // outside arity, prints the usage and exits 2 before the handler runs.
+    CliCommand(std::string name, std::string usage, std::vector<std::string> valueOptions, Arity arity,
+               Handler handler);
 };
 
 struct Registered {
     std::string usage;
     std::vector<std::string> valueOptions;
+    Arity arity;
     Handler handler;
 };
 std::map<std::string, Registered>& registry();
 
 // The data folder for this call: --home, else the program's data folder.
 std::string homeFolder(const Args& args);
+
+// Why path cannot be read as an input file ("文件不存在：…", "不是一个文件：…",
+// "无法读取文件：…"), or "" when it can.
+std::string fileProblem(const std::string& path);
 
 } // namespace cli

@@ -90,7 +90,7 @@ int runDemo(const Args& args)
 const CliCommand demoCommand("demo",
                              "demo [--years N] [--lines N] [--seed N] [--end yyyy-mm-dd] [--home DIR]    "
                              "在数据库中生成演示家庭的数据（演示人员的登录密码为 123）",
-                             {"years", "lines", "seed", "end"}, runDemo);
+                             {"years", "lines", "seed", "end"}, {0, 0}, runDemo);
 
 } // namespace
 } // namespace cli

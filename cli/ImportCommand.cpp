@@ -16,11 +16,15 @@ namespace {
 int runImport(const Args& args)
 {
     const std::string kindText = args.get("kind");
-    if ((kindText != "expense" && kindText != "income") || args.positional.size() != 1) {
+    if (kindText != "expense" && kindText != "income") {
         std::cerr << "用法: " << registry()["import"].usage << "\n";
         return 2;
     }
     const std::string file = args.positional[0];
+    if (const std::string problem = fileProblem(file); !problem.empty()) {
+        std::cerr << problem << "\n";
+        return 2;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         std::cerr << "无法读取文件：" << file << "\n";
@@ -63,7 +67,7 @@ int runImport(const Args& args)
 const CliCommand importCommand("import",
                                "import --kind expense|income FILE [--user CODE] [--home DIR]    从CSV文件导入支出或收入"
                                "（表头 date,category,amount,account,person,remark）",
-                               {"kind", "user"}, runImport);
+                               {"kind", "user"}, {1, 1}, runImport);
 
 } // namespace
 } // namespace cli

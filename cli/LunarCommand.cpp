@@ -38,17 +38,6 @@ void appendNumber(std::string& out, int value)
 
 int runLunar(const Args& args)
 {
-    const char* usage = "用法: quorvanta-cli lunar 起始日期 [结束日期]（日期格式 yyyy-mm-dd）";
-    for (const auto& [key, value] : args.options) {
-        if (key != "home") {
-            std::cerr << "未知选项 --" << key << "\n" << usage << "\n";
-            return 2;
-        }
-    }
-    if (args.positional.empty() || args.positional.size() > 2) {
-        std::cerr << usage << "\n";
-        return 2;
-    }
     const auto from = parseDay(args.positional[0]);
     if (!from) {
         std::cerr << "日期无效: " << args.positional[0] << "（应为 yyyy-mm-dd）\n";
@@ -108,7 +97,7 @@ int runLunar(const Args& args)
 const CliCommand lunarCommand("lunar",
                               "lunar FROM [TO]      列出每天的农历：日期、农历年、月、日、节气序号、农历文字、年份干支"
                               "（日期格式 yyyy-mm-dd）",
-                              {}, runLunar);
+                              {}, {1, 2}, runLunar);
 
 } // namespace
 } // namespace cli

@@ -11,12 +11,18 @@ namespace cli {
 
 std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create)
 {
+    namespace fs = std::filesystem;
     const std::string home = homeFolder(args);
     std::error_code ec;
-    if (std::filesystem::exists(home, ec) && !std::filesystem::is_directory(home, ec))
+    const auto type = fs::status(home, ec).type();
+    if (type == fs::file_type::none)
+        throw engine::Error("无法读取数据文件夹：" + home + "\n" + ec.message());
+    if (type != fs::file_type::not_found && type != fs::file_type::directory)
         throw engine::Error("数据文件夹不是一个文件夹：" + home);
-    if (!create && !std::filesystem::is_directory(home, ec))
-        throw engine::Error("数据文件夹不存在：" + home);
+    if (!create && type == fs::file_type::not_found) throw engine::Error("数据文件夹不存在：" + home);
+    // A folder whose files cannot be listed would look empty: refuse it
+    // before anything takes it for a new data folder.
+    if (type == fs::file_type::directory) engine::CheckFolderReadable(home);
     auto session = std::make_unique<engine::Tsysvalue>(home, /*launchUpdater*/ false);
     const auto choice = session->chooseDatabase();
     switch (choice.action) {
@@ -100,8 +106,9 @@ int runInfo(const Args& args)
     return 0;
 }
 
-const CliCommand initCommand("init", "init [--home DIR]    建立或升级数据文件夹中的数据库，并列出其内容", {}, runInit);
-const CliCommand infoCommand("info", "info [--home DIR]    列出数据库的内容，不做任何修改", {}, runInfo);
+const CliCommand initCommand("init", "init [--home DIR]    建立或升级数据文件夹中的数据库，并列出其内容", {}, {0, 0},
+                             runInit);
+const CliCommand infoCommand("info", "info [--home DIR]    列出数据库的内容，不做任何修改", {}, {0, 0}, runInfo);
 
 } // namespace
 } // namespace cli

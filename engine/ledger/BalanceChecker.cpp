@@ -80,10 +80,21 @@ BalanceReport CheckBalances(Database& db)
     return report;
 }
 
+namespace {
+
+// Two decimals as everywhere, and all four where the amount has them: a
+// difference of 0.0001 must not read "相差 0.00".
+std::string exactAmount(Money m)
+{
+    return m.units() % 100 == 0 ? m.format() : m.formatPlain();
+}
+
+} // namespace
+
 std::string DescribeDifference(const BalanceDifference& d)
 {
-    return d.table + "." + d.column + " [" + d.key + "] " + d.label + ": 存储 " + d.stored.format() + "，流水应为 " +
-           d.expected.format() + "，相差 " + (d.stored - d.expected).format();
+    return d.table + "." + d.column + " [" + d.key + "] " + d.label + ": 存储 " + exactAmount(d.stored) + "，流水应为 " +
+           exactAmount(d.expected) + "，相差 " + exactAmount(d.stored - d.expected);
 }
 
 } // namespace engine

@@ -10,16 +10,27 @@
 //    backup), even while the program holds the file open, and writes the
 //    archive under a temporary name that is renamed into place only when it is
 //    complete. No database copy is left in the backup folder.
-//  - A restore checks the archive before anything is replaced: it must be a
-//    readable zip with exactly one entry whose name is the archive's base name
-//    + ".mdb" (no folders, nothing that leaves the target folder), and the
-//    extracted file must be a readable SQLite database of this program (it has
-//    the table UserDoc). The file is extracted beside the database under a
-//    temporary name, checked, and renamed over the database in one step. Any
-//    refusal throws engine::Error with a Chinese message and leaves the
-//    database byte for byte as it was.
-//  - The caller closes its connection to the database before a restore and
-//    opens it again (the program ends) afterwards.
+//  - A restore first makes a checked copy beside the database: the source is
+//    a readable zip with exactly one entry whose name is the archive's base
+//    name + ".mdb" (no folders, nothing that leaves the target folder), or a
+//    plain ".mdb" file. The entry's size is read from the archive and its
+//    SQLite header from its first bytes before anything is written, so an
+//    oversized or foreign entry is refused at once; free disk space is checked
+//    too. The copy must pass PRAGMA integrity_check, hold the base tables and
+//    pass the schema upgrade, after which it must have the full current layout.
+//  - Only then is the database replaced, in one rename, under two locks: the
+//    database folder's FolderLock (no session of this program or of
+//    quorvanta-cli holds the database open) and SQLite's exclusive lock (no
+//    other connection reads or writes; a crashed writer's hot journal is
+//    rolled back into the old file first, a WAL is merged into it). A
+//    transaction in progress anywhere refuses the restore. No journal, WAL or
+//    shared-memory file of the old database stays beside the new one.
+//  - The previous file is kept until the new one has opened, and put back if
+//    it does not. Any refusal throws engine::Error ("恢复文件失败！" and the
+//    reason in Chinese, the library's own text only as a detail) and leaves
+//    the database byte for byte as it was.
+//  - Temporary files are work files (WorkFiles.h): a killed run's are removed
+//    at the next backup, restore or start.
 //  - Both operations work on the database file at its default place, the
 //    data folder's DatabaseFileName, whichever file the session opened.
 #pragma once
@@ -32,6 +43,7 @@
 namespace engine {
 
 class SettingsFile;
+class Tsysvalue;
 
 // Progress of a long operation in percent, 0 to 100, never decreasing; the
 // last call reports 100 when the operation succeeded.
@@ -88,18 +100,44 @@ struct BackupFileInfo {
 // A missing folder gives an empty list.
 std::vector<BackupFileInfo> ListBackups(const std::string& folder);
 
-// Checks an archive as a restore would, changing nothing; returns the entry
-// name. Throws Error with the reason.
+// Checks an archive's layout as a restore would, changing nothing; returns
+// the entry name. Throws Error with the reason.
 std::string CheckBackupArchive(const std::string& archivePath);
 
-// Puts a backup in place of the database file at databasePath. source is a
-// ".bak" archive or a plain ".mdb" database file (extension in any letter
-// case); anything else is refused. Throws Error ("恢复文件失败！" and the
-// reason) and then leaves the database untouched.
-void RestoreDatabase(const std::string& source, const std::string& databasePath, const ProgressFn& progress = {});
+// The largest database a restore accepts. A household ledger of a million
+// lines takes about 300 MB; 8 GiB leaves more than twenty-five times that, and
+// refuses an archive that would unpack into something no household keeps.
+constexpr std::uint64_t MaxRestoredDatabaseBytes = std::uint64_t(8) << 30;
 
-// The checks a restored file must pass: SQLite header, readable, table UserDoc.
-// Throws Error with the reason.
-void CheckRestorableDatabase(const std::string& path);
+// Throws Error ("磁盘空间不足" ...) unless folder's file system has room for
+// bytes more, with a reserve for the schema upgrade's journal.
+void CheckFreeSpace(const std::string& folder, std::uint64_t bytes);
+
+// Puts a backup in place of the database file at databasePath, which no
+// connection of this process may hold open. source is a ".bak" archive or a
+// plain ".mdb" database file (extension in any letter case); anything else is
+// refused. Throws Error ("恢复文件失败！" and the reason) and then leaves the
+// database untouched.
+void RestoreDatabase(const std::string& source, const std::string& databasePath, const ProgressFn& progress = {},
+                     std::uint64_t maxDatabaseBytes = MaxRestoredDatabaseBytes);
+
+// What a restore of the database a session has open did.
+struct RestoreOutcome {
+    enum class State {
+        Restored,   // the restored database is open in the session
+        Refused,    // nothing changed; the previous database is open again
+        NoDatabase, // the session could open no database afterwards
+    };
+    State state = State::Refused;
+    // For the user: "恢复文件成功,请重新登陆系统！" or "恢复文件失败！" and why.
+    std::string message;
+};
+
+// The restore of the running program and of quorvanta-cli: checks the source,
+// closes the session's connection, replaces the database at target (see
+// RestoreDatabase), and opens the session's database again. Any failure puts
+// the previous file back and reopens it; the outcome says what happened.
+RestoreOutcome RestoreSessionDatabase(Tsysvalue& session, const std::string& source, const std::string& target,
+                                      const ProgressFn& progress = {});
 
 } // namespace engine

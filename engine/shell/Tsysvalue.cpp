@@ -80,10 +80,30 @@ void Tsysvalue::setGreeting(const std::string& text)
     m_greeting.assign(1, text);
 }
 
+namespace {
+
+// The shared lock of the folder that holds the database at path. A restore
+// holds it exclusively for a few seconds at most, so a start waits that long.
+std::unique_ptr<FolderLock> shareDatabaseFolder(const std::string& path)
+{
+    const auto parent = std::filesystem::path(path).parent_path().string();
+    auto lock = FolderLock::acquire(parent.empty() ? "." : parent, FolderLock::Mode::Shared, 10000);
+    if (!lock) throw Error("数据库正在被恢复，请稍后再试：" + path);
+    return lock;
+}
+
+} // namespace
+
 void Tsysvalue::openDatabase(const std::string& path, bool remember)
 {
-    m_connection.reset();
-    m_connection = Database::openExisting(path);
+    closeDatabase();
+    m_folderLock = shareDatabaseFolder(path);
+    try {
+        m_connection = Database::openExisting(path);
+    } catch (const Error&) {
+        m_folderLock.reset();
+        throw;
+    }
     if (remember) {
         std::error_code ec;
         const auto full = std::filesystem::absolute(path, ec);
@@ -93,8 +113,15 @@ void Tsysvalue::openDatabase(const std::string& path, bool remember)
 
 void Tsysvalue::createDefaultDatabase()
 {
-    m_connection.reset();
-    m_connection = CreateBaseDatabaseFile(JoinPath(m_dataFolder, DatabaseFileName));
+    closeDatabase();
+    const std::string path = JoinPath(m_dataFolder, DatabaseFileName);
+    m_folderLock = shareDatabaseFolder(path);
+    try {
+        m_connection = CreateBaseDatabaseFile(path);
+    } catch (const Error&) {
+        m_folderLock.reset();
+        throw;
+    }
 }
 
 Database& Tsysvalue::connection()

@@ -8,6 +8,7 @@
 // need to ask the user (chooseDatabase() says whether), and the windows layer
 // owns the asking.
 #pragma once
+#include "engine/shell/DataFolder.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/store/Database.h"
 
@@ -72,13 +73,19 @@ public:
     DatabaseChoice chooseDatabase() const { return ChooseDatabase(m_dataFolder, *m_settings); }
     // Opens an existing database file; when remember is set, the full path is
     // written to the settings (a file chosen by the user). Throws Error and
-    // leaves the session without a connection on failure.
+    // leaves the session without a connection on failure. While the
+    // connection is open the session holds its folder's lock shared (see
+    // FolderLock), so that no restore swaps the file underneath.
     void openDatabase(const std::string& path, bool remember = false);
     // Creates the default database in the data folder and opens it.
     void createDefaultDatabase();
     bool hasConnection() const { return m_connection != nullptr; }
     Database& connection();
-    void closeDatabase() { m_connection.reset(); }
+    void closeDatabase()
+    {
+        m_connection.reset();
+        m_folderLock.reset();
+    }
 
     TuserLog CurrentUser;
     std::vector<std::string> CalendarMessages;
@@ -92,6 +99,8 @@ private:
     std::unique_ptr<SettingsFile> m_settings;
     std::vector<std::string> m_greeting;
     std::string m_imeName;
+    // Declared first so that it is released after the connection has closed.
+    std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<Database> m_connection;
     bool m_updaterStarted = false;
 };

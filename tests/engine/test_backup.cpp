@@ -201,8 +201,28 @@ TEST(Backup, StandardZipToolsReadTheArchive)
     EXPECT_EQ(r.output, "Quorvanta20121231235959.mdb\nSQLite format 3");
 }
 
-// Archives and files a restore must refuse; each leaves the database byte for
-// byte as it was and no stray file beside it.
+// A copy of the program's database with the index ix_userdoc_code out of
+// step with its rows: the kind of damage a copy taken without its journal
+// after a crash has. quick_check passes it; integrity_check does not.
+std::string databaseWithBrokenIndex(const TempFolder& dir)
+{
+    const std::string path = dir.file("broken-index.mdb");
+    {
+        auto db = testsupport::makeDatabase(path);
+        addPerson(*db, "张三");
+        db->exec("PRAGMA writable_schema=ON");
+        db->exec("update sqlite_master set sql='CREATE INDEX ix_userdoc_code on UserDoc(UserName)'"
+                 " where name='ix_userdoc_code'");
+    }
+    auto db = engine::Database::openExisting(path);
+    EXPECT_EQ(db->scalarText("PRAGMA quick_check"), "ok") << "the damage must be one quick_check misses";
+    EXPECT_NE(db->scalarText("PRAGMA integrity_check"), "ok");
+    return readFile(path);
+}
+
+// Archives and files a restore must refuse; each names what is wrong in
+// Chinese on the line under "恢复文件失败！" and leaves the database byte for
+// byte as it was, with no stray file beside it.
 TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
 {
     TempFolder spare;
@@ -211,26 +231,33 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
         auto db = engine::Database::createNew(otherDb);
         db->exec("create table Notes(x TEXT)");
     }
+    const std::string onlyUserDoc = spare.file("userdoc.mdb");
+    engine::Database::createNew(onlyUserDoc)->exec("create table UserDoc(x)");
+    const std::string foreignColumns = spare.file("foreign-columns.mdb");
+    engine::Database::createNew(foreignColumns)
+        ->exec("create table consume_record(x); create table fixedsz(x); create table BankType(x);"
+               " create table UserDoc(x); create table TreeStruMx(x); create table MaxSn(x)");
     TempFolder programDbFolder;
     testsupport::makeDatabase(programDbFolder.file("Quorvanta.mdb"));
     const std::string programDb = readFile(programDbFolder.file("Quorvanta.mdb"));
     const std::string expected = "Quorvanta20120101000000.mdb";
 
-    enum class Damage { None, Cut, Flipped }; // applied to a real backup archive
+    enum class Damage { None, Cut, Flipped, Missing }; // applied to a real backup archive
     struct Case {
         const char* what;
         const char* file;                                          // source file name
         std::vector<std::pair<std::string, std::string>> entries;  // zip entries; empty: raw content below
         std::string raw;
-        std::string message;                                       // part of the reason
+        std::string reason;                                        // part of the reason line
         Damage damage = Damage::None;
     };
     const std::vector<Case> cases = {
-        {"text file renamed .bak", "Quorvanta20120101000000.bak", {}, "just some text\n", "zip"},
+        {"missing file", "Quorvanta20120101000000.bak", {}, "", "文件不存在", Damage::Missing},
+        {"text file renamed .bak", "Quorvanta20120101000000.bak", {}, "just some text\n", "不是 zip 压缩文件"},
         {"zip without entries", "Quorvanta20120101000000.bak", {}, std::string("PK\x05\x06", 4) + std::string(18, '\0'),
          "没有数据库文件"},
-        {"archive cut short", "Quorvanta20120101000000.bak", {}, "", "zip", Damage::Cut},
-        {"archive with damaged data", "Quorvanta20120101000000.bak", {}, "", "已损坏", Damage::Flipped},
+        {"archive cut short", "Quorvanta20120101000000.bak", {}, "", "压缩文件已损坏", Damage::Cut},
+        {"archive with damaged data", "Quorvanta20120101000000.bak", {}, "", "压缩文件已损坏", Damage::Flipped},
         {"wrong entry name", "Quorvanta20120101000000.bak", {{"Quorvanta.mdb", programDb}}, "", "应为 " + expected},
         {"two entries", "Quorvanta20120101000000.bak", {{expected, programDb}, {"readme.txt", "x"}}, "", "2 个文件"},
         {"parent folder", "Quorvanta20120101000000.bak", {{"../" + expected, programDb}}, "", "之外"},
@@ -239,9 +266,18 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
         {"in a folder", "Quorvanta20120101000000.bak", {{"sub/" + expected, programDb}}, "", "文件夹"},
         {"entry is no database", "Quorvanta20120101000000.bak", {{expected, "not a database at all"}}, "",
          "不是数据库文件"},
-        {"entry is a foreign database", "Quorvanta20120101000000.bak", {{expected, readFile(otherDb)}}, "", "UserDoc"},
+        {"entry is a foreign database", "Quorvanta20120101000000.bak", {{expected, readFile(otherDb)}}, "",
+         "不是本程序的数据库（缺少数据表 BankType"},
+        {"only a table UserDoc", "Quorvanta20120101000000.bak", {{expected, readFile(onlyUserDoc)}}, "",
+         "不是本程序的数据库"},
+        {"base tables of another layout", "Quorvanta20120101000000.bak", {{expected, readFile(foreignColumns)}}, "",
+         "备份中的数据库"},
+        {"database cut short", "Quorvanta20120101000000.bak", {{expected, programDb.substr(0, programDb.size() / 2)}},
+         "", "数据库文件不完整"},
         {"damaged database", "Quorvanta20120101000000.bak",
-         {{expected, programDb.substr(0, 4096) + std::string(programDb.size() - 4096, '\x5a')}}, "", "已损坏"},
+         {{expected, programDb.substr(0, 4096) + std::string(programDb.size() - 4096, '\x5a')}}, "", "数据库文件已损坏"},
+        {"index out of step", "Quorvanta20120101000000.bak", {{expected, databaseWithBrokenIndex(spare)}}, "",
+         "完整性检查未通过"},
         {".mdb that is text", "old.mdb", {}, "hello", "不是数据库文件"},
         {"other extension", "Quorvanta20120101000000.zip", {{expected, programDb}}, "", ".bak"},
     };
@@ -253,7 +289,7 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
         const std::string before = readFile(home.db);
         TempFolder src;
         const std::string source = src.file(c.file);
-        if (c.damage != Damage::None) {
+        if (c.damage == Damage::Cut || c.damage == Damage::Flipped) {
             const auto good = engine::BackupDatabase(home.db, src.file("good"), "Quorvanta20120101000000");
             std::string bytes = readFile(good);
             if (c.damage == Damage::Cut) {
@@ -265,7 +301,7 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
             writeFile(source, bytes);
         } else if (!c.entries.empty()) {
             writeZip(source, c.entries);
-        } else {
+        } else if (c.damage != Damage::Missing) {
             writeFile(source, c.raw);
         }
 
@@ -274,10 +310,11 @@ TEST(Restore, RefusesBadSourcesAndLeavesTheDatabaseUntouched)
             ADD_FAILURE() << "restore accepted " << c.what;
         } catch (const engine::Error& e) {
             const std::string text = e.what();
-            EXPECT_EQ(text.rfind("恢复文件失败！\n", 0), 0u) << text;
-            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+            ASSERT_EQ(text.rfind("恢复文件失败！\n", 0), 0u) << text;
+            const std::string reasonLine = text.substr(text.find('\n') + 1).substr(0, text.find('\n', text.find('\n') + 1));
+            EXPECT_NE(reasonLine.find(c.reason), std::string::npos) << text;
         }
-        EXPECT_EQ(readFile(home.db), before);
+        EXPECT_TRUE(readFile(home.db) == before) << "the database changed";
         EXPECT_EQ(filesIn(home.dir.path()), std::vector<std::string>{"Quorvanta.mdb"});
     }
 }

@@ -379,7 +379,8 @@ private slots:
         restore->fileEdit()->setText(fake);
         answers.queueAnswer(ui::MessageAnswer::Ok);
         restore->restoreButton()->click();
-        QVERIFY(answers.lastText().startsWith(QStringLiteral("恢复文件失败！")));
+        QCOMPARE(answers.lastText().section(QLatin1Char('\n'), 0, 1),
+                 QStringLiteral("恢复文件失败！\n不是 zip 压缩文件：") + fake);
         QCOMPARE(ended, 0);
         QVERIFY(home.session().hasConnection());
         QCOMPARE(home.db().scalarText("select ShortName from BankType where BankId='BAK00000001'"), std::string("改过的名字"));
@@ -394,8 +395,8 @@ private slots:
         restore->restoreButton()->click();
         QCOMPARE(answers.lastText(), QStringLiteral("恢复文件成功,请重新登陆系统！"));
         QCOMPARE(ended, 1);
-        QVERIFY(!home.session().hasConnection());
-        home.session().openDatabase(home.file(QStringLiteral("Quorvanta.mdb")).toStdString());
+        // The engine reopened the database it swapped in; the program then ends.
+        QVERIFY(home.session().hasConnection());
         QCOMPARE(home.db().scalarText("select ShortName from BankType where BankId='BAK00000001'"), std::string("现金"));
         QVERIFY(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
         QVERIFY(answers.unanswered().isEmpty());

@@ -208,35 +208,17 @@ void TFResumeDB::restore()
     }
     if (!MessageService::confirm(this, QStringLiteral("确定要做数据恢复吗?"), Str(82), MessageIcon::Information)) return;
 
-    auto& s = Sysvalue();
-    const std::string target = databaseInUse();
-    // Checked before the connection is closed: a refused file changes nothing
-    // and the program goes on working.
-    try {
-        const QString ext = QFileInfo(source).suffix().toLower();
-        if (ext == QStringLiteral("bak")) engine::CheckBackupArchive(Std(source));
-        else if (ext == QStringLiteral("mdb")) engine::CheckRestorableDatabase(Std(source));
-        else throw engine::Error("只能恢复 .bak 备份文件或 .mdb 数据库文件");
-    } catch (const engine::Error& e) {
-        MessageService::information(this, QStringLiteral("恢复文件失败！\n") + Utf8(e.what()));
-        return;
-    }
-    s.closeDatabase();
-    try {
+    // The engine checks the file, swaps it in and reopens the database; a
+    // refused file leaves the program working on its previous data.
+    engine::RestoreOutcome outcome;
+    {
         Progress progress(this, QStringLiteral("正在恢复数据……"));
-        engine::RestoreDatabase(Std(source), target, progress.fn());
-    } catch (const engine::Error& e) {
-        // Nothing was replaced: reopen the database and go on.
-        try {
-            s.openDatabase(target);
-        } catch (const engine::Error&) {
-        }
-        const QString text = Utf8(e.what());
-        MessageService::information(this, text.startsWith(QStringLiteral("恢复文件失败！")) ? text
-                                                                                       : QStringLiteral("恢复文件失败！\n") + text);
-        return;
+        outcome = engine::RestoreSessionDatabase(Sysvalue(), Std(source), databaseInUse(), progress.fn());
     }
-    MessageService::information(this, QStringLiteral("恢复文件成功,请重新登陆系统！"));
+    MessageService::information(this, Utf8(outcome.message));
+    if (outcome.state == engine::RestoreOutcome::State::Refused) return;
+    // Restored, or no database could be opened again: either way the program
+    // ends, and the next start opens what is now in place.
     close();
     programEnder()();
 }

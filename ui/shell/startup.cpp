@@ -1,6 +1,8 @@
 #include "ui/shell/startup.h"
 
 #include "engine/Error.h"
+#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/WorkFiles.h"
 #include "engine/shell/DataFolder.h"
 #include "engine/shell/Edition.h"
 #include "engine/shell/Tsysvalue.h"
@@ -66,6 +68,8 @@ void RunCalendarRebuild()
 
 int RunProgram(int argc, char** argv)
 {
+    // Before any thread exists: SIGINT and SIGTERM remove this run's work files.
+    engine::InstallTerminationCleanup();
     QApplication app(argc, argv);
     InitResources();
 
@@ -87,6 +91,9 @@ int RunProgram(int argc, char** argv)
         return 1;
     }
     SetSysvalue(session.get());
+    // Temporary files left by a backup or restore that was killed.
+    engine::RemoveStaleWorkFiles(session->dataFolder());
+    engine::RemoveStaleWorkFiles(engine::BackupFolder(session->dataFolder(), session->settings()));
     try {
         InstallShippedSkins();
     } catch (const engine::Error&) {
