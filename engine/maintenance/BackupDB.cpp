@@ -975,6 +975,11 @@ std::string BackupDatabase(const std::string& databasePath, const std::string& f
 std::string BackupDatabase(const std::string& databasePath, const std::string& folder, std::time_t now,
                            const ProgressFn& progress)
 {
+    // Two backups within one second (two deletions in a row, say) must not
+    // replace each other: the earlier one holds the older state. The next free
+    // second keeps the archive's name format.
+    std::error_code ec;
+    while (fs::exists(JoinPath(folder, BackupBaseName(now) + ".bak"), ec)) ++now;
     return BackupDatabase(databasePath, folder, BackupBaseName(now), progress);
 }
 

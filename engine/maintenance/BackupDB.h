@@ -78,7 +78,8 @@ void EnsureBackupFolder(const std::string& folder);
 // ("备份文件失败！" and the reason) and leaves no partial file behind.
 std::string BackupDatabase(const std::string& databasePath, const std::string& folder, const std::string& baseName,
                            const ProgressFn& progress = {});
-// The same with the base name of the time now.
+// The same with the base name of the time now; when an archive of that second
+// exists already, the next free second is taken, so no earlier backup is replaced.
 std::string BackupDatabase(const std::string& databasePath, const std::string& folder, std::time_t now,
                            const ProgressFn& progress = {});
 

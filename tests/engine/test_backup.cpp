@@ -127,6 +127,22 @@ TEST(Backup, RoundTripWhileTheDatabaseIsOpen)
     EXPECT_EQ(filesIn(home.dir.path()), (std::vector<std::string>{"BACK", "Quorvanta.mdb"}));
 }
 
+TEST(Backup, BackupsOfTheSameSecondKeepEachOther)
+{
+    Home home;
+    const std::string folder = home.dir.file("BACK");
+    const auto now = localTime(2012, 12, 31, 23, 59, 59);
+    const std::string first = engine::BackupDatabase(home.db, folder, now);
+    home.conn->exec("update UserDoc set UserName='李四' where userid='HRH00000002'");
+    const std::string second = engine::BackupDatabase(home.db, folder, now);
+    EXPECT_EQ(first, folder + "/Quorvanta20121231235959.bak");
+    EXPECT_EQ(second, folder + "/Quorvanta20130101000000.bak");
+    // The first archive still holds the state before the change.
+    home.conn.reset();
+    engine::RestoreDatabase(first, home.db);
+    EXPECT_EQ(personName(home.db), "张三");
+}
+
 TEST(Backup, SnapshotHoldsOnlyCommittedData)
 {
     Home home;
