@@ -571,23 +571,31 @@ void RestoreDatabase(const std::string& source, const std::string& databasePath,
         if (::stat(databasePath.c_str(), &st) == 0) ::chmod(restored.path().c_str(), st.st_mode & 07777);
         syncPath(restored.path(), false);
 
-        // A journal left by a crash belongs to the old file; SQLite would
-        // replay it into the restored one. Keep it aside until the rename
-        // has happened, and put it back if the rename fails.
-        const std::string journal = databasePath + "-journal";
-        std::string journalAside;
-        if (fs::exists(journal, ec)) {
-            journalAside = restored.path() + "-old-journal";
-            if (std::rename(journal.c_str(), journalAside.c_str()) != 0)
-                throw Error("无法移开旧数据库的日志文件：" + journal + "\n" + std::strerror(errno));
+        // A rollback journal or a WAL left by a crash belongs to the old file;
+        // SQLite would replay it into the restored one. Keep them aside until
+        // the rename has happened, and put them back if it fails.
+        std::vector<std::pair<std::string, std::string>> aside; // (own name, name aside)
+        const auto putBack = [&] {
+            for (const auto& [own, moved] : aside) std::rename(moved.c_str(), own.c_str());
+        };
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+            const std::string own = databasePath + suffix;
+            if (!fs::exists(own, ec)) continue;
+            const std::string moved = restored.path() + "-old" + suffix;
+            if (std::rename(own.c_str(), moved.c_str()) != 0) {
+                const std::string why = std::strerror(errno);
+                putBack();
+                throw Error("无法移开旧数据库的日志文件：" + own + "\n" + why);
+            }
+            aside.emplace_back(own, moved);
         }
         if (std::rename(restored.path().c_str(), databasePath.c_str()) != 0) {
             const std::string why = std::strerror(errno);
-            if (!journalAside.empty()) std::rename(journalAside.c_str(), journal.c_str());
+            putBack();
             throw Error("无法替换数据库文件：" + databasePath + "\n" + why);
         }
         restored.release();
-        if (!journalAside.empty()) std::remove(journalAside.c_str());
+        for (const auto& entry : aside) std::remove(entry.second.c_str());
         syncPath(folder, true);
     } catch (const Error& e) {
         failRestore(e.what());
