@@ -127,11 +127,32 @@ void inTransaction(engine::Database& db, Body body)
     tx.commit();
 }
 
-void printRatio(const char* what, const std::vector<double>& engine, const std::vector<double>& bare)
-{
-    const double e = median(engine), b = median(bare);
-    std::printf("%-44s %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", what, e, b, e / b);
-}
+// Engine and bare timings taken side by side; the ratio is the median of the
+// ratios of each pair.
+struct Pairs {
+    std::vector<double> engine, bare, ratios;
+
+    template <typename Engine, typename Bare>
+    void measure(bool engineFirst, Engine runEngine, Bare runBare)
+    {
+        double e, b;
+        if (engineFirst) {
+            e = runEngine();
+            b = runBare();
+        } else {
+            b = runBare();
+            e = runEngine();
+        }
+        engine.push_back(e);
+        bare.push_back(b);
+        ratios.push_back(e / b);
+    }
+
+    void print(const char* what) const
+    {
+        std::printf("%-44s %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", what, median(engine), median(bare), median(ratios));
+    }
+};
 
 } // namespace
 
@@ -198,39 +219,33 @@ int main(int argc, char** argv)
     loaded.nowTime = "12:00:00";
 
     BareWriter bare(*db, admin.UserId);
-    constexpr int kRuns = 30;
-    std::vector<double> newEngine, newBare, repostEngine, repostBare;
-    std::vector<double> newEngineWork, newBareWork, repostEngineWork, repostBareWork;
+    const auto bareNew = [&](int day) { inTransaction(*db, [&] { bare.postNew(makeSheet(dayOf(day)), "12:00:00"); }); };
+    const auto bareRepost = [&] { inTransaction(*db, [&] { bare.repost(loaded, "12:00:00"); }); };
+    constexpr int kRuns = 60;
+    Pairs newSheet, repost, newSheetWork, repostWork;
     for (int run = 0; run < kRuns; ++run) {
-        // Alternate which goes first, so that neither always finds the caches warm.
+        // Each engine figure is taken right beside its bare one, in turns first
+        // and second, so that a slow moment of the disk falls on both alike.
         const bool engineFirst = run % 2 == 0;
-        for (int turn = 0; turn < 2; ++turn) {
-            if ((turn == 0) == engineFirst) {
-                newEngine.push_back(committed([&] { engine::PostDaySheet(*db, makeSheet(dayOf(run)), admin); }));
-                repostEngine.push_back(committed([&] { engine::PostDaySheet(*db, loaded, admin); }));
-                newEngineWork.push_back(rolledBack(*db, [&] { engine::PostDaySheet(*db, makeSheet(dayOf(run + 400)), admin); }));
-                repostEngineWork.push_back(rolledBack(*db, [&] { engine::PostDaySheet(*db, loaded, admin); }));
-            } else {
-                const auto postNew = [&](int day) {
-                    inTransaction(*db, [&] { bare.postNew(makeSheet(dayOf(day)), "12:00:00"); });
-                };
-                const auto repost = [&] { inTransaction(*db, [&] { bare.repost(loaded, "12:00:00"); }); };
-                newBare.push_back(committed([&] { postNew(run + 200); }));
-                repostBare.push_back(committed(repost));
-                newBareWork.push_back(rolledBack(*db, [&] { postNew(run + 600); }));
-                repostBareWork.push_back(rolledBack(*db, repost));
-            }
-        }
+        newSheet.measure(engineFirst, [&] { return committed([&] { engine::PostDaySheet(*db, makeSheet(dayOf(run)), admin); }); },
+                         [&] { return committed([&] { bareNew(run + 200); }); });
+        repost.measure(engineFirst, [&] { return committed([&] { engine::PostDaySheet(*db, loaded, admin); }); },
+                       [&] { return committed(bareRepost); });
+        newSheetWork.measure(engineFirst,
+                             [&] { return rolledBack(*db, [&] { engine::PostDaySheet(*db, makeSheet(dayOf(run + 400)), admin); }); },
+                             [&] { return rolledBack(*db, [&] { bareNew(run + 600); }); });
+        repostWork.measure(engineFirst, [&] { return rolledBack(*db, [&] { engine::PostDaySheet(*db, loaded, admin); }); },
+                           [&] { return rolledBack(*db, bareRepost); });
     }
 
     std::printf("journal: %s, synchronous=%lld\n", bench::journalName(db->journalMode()),
                 static_cast<long long>(db->scalarInt("PRAGMA synchronous")));
-    printRatio("post a new 20-line sheet:", newEngine, newBare);
+    newSheet.print("post a new 20-line sheet:");
     std::printf("load the busiest demo day (%s, %zu lines): %.2f ms\n", busiest.c_str(), loaded.lines.size(), loadMs);
-    printRatio("post the loaded demo day again:", repostEngine, repostBare);
+    repost.print("post the loaded demo day again:");
     std::printf("statement work only (rolled back, no commit):\n");
-    printRatio("  new 20-line sheet:", newEngineWork, newBareWork);
-    printRatio("  the loaded demo day again:", repostEngineWork, repostBareWork);
+    newSheetWork.print("  new 20-line sheet:");
+    repostWork.print("  the loaded demo day again:");
 
     // Leave the demo ledger as it was: the benchmark's days emptied through the
     // posting (which gives their amounts back), its budget rows, counter, and

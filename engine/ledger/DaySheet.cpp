@@ -167,7 +167,7 @@ void validateLines(Database& db, const DaySheet& sheet, const TuserLog& user)
     }
 }
 
-// Statements of the writing step, prepared once per posting.
+// Statements of the writing step, taken from the connection's cache.
 class LineWriter {
 public:
     LineWriter(Database& db, SheetKind kind)
