@@ -72,14 +72,26 @@ void reverseDay(Database& db, const DaySheet& sheet, const DayScope& scope)
                       "t.je from (select BankId,sum(Rmoney) as je" + lines + " group by BankId) t"
                       " where BankType.BankId=t.BankId",
               scope);
+    // Which other effects the lines carry: a day of plain lines (the usual day)
+    // skips the statements that would find nothing to undo.
+    Statement kinds = db.cached("select count(case when trim(coalesce(TypeId,''))<>'' then 1 end),"
+                                "count(case when coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))=''"
+                                " and trim(coalesce(Stockid,''))<>'' then 1 end),"
+                                "count(case when coalesce(usuf,0)=-1 then 1 end)" + lines);
+    scope.bind(kinds);
+    kinds.step();
+    const bool settles = kinds.int64(0) > 0, movesStock = kinds.int64(1) > 0, prepays = kinds.int64(2) > 0;
+    kinds.reset();
+
     // Open items settled by the lines.
-    runScoped(db, "update fixedsz set Rye=coalesce(Rye,0)+t.je from (select TypeId,sum(Rmoney) as je" + lines +
-                      " and trim(coalesce(TypeId,''))<>'' group by TypeId) t where fixedsz.fixedid=t.TypeId",
-              scope);
+    if (settles)
+        runScoped(db, "update fixedsz set Rye=coalesce(Rye,0)+t.je from (select TypeId,sum(Rmoney) as je" + lines +
+                          " and trim(coalesce(TypeId,''))<>'' group by TypeId) t where fixedsz.fixedid=t.TypeId",
+                  scope);
     // Stock of the lines that moved stock.
     const std::string stockLines = lines + " and coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))=''"
                                            " and trim(coalesce(Stockid,''))<>''";
-    if (expense) {
+    if (movesStock && expense) {
         Statement zero = db.cached("select count(*) from Stockpile where coalesce(mlv,0)=100 and Stockid in"
                            " (select Stockid" + stockLines + ")");
         scope.bind(zero);
@@ -90,7 +102,7 @@ void reverseDay(Database& db, const DaySheet& sheet, const DayScope& scope)
                       " from (select Stockid,sum(Rmoney) as je" + stockLines + " group by Stockid) t"
                       " where Stockpile.Stockid=t.Stockid",
                   scope);
-    } else {
+    } else if (movesStock) {
         runScoped(db, "update Stockpile set cbje=coalesce(cbje,0)"
                       "+cast(round(t.je*(100-coalesce(Stockpile.mlv,0))/100.0) as integer),kcje=coalesce(kcje,0)+t.je"
                       " from (select Stockid,sum(Rmoney) as je" + stockLines + " group by Stockid) t"
@@ -99,14 +111,16 @@ void reverseDay(Database& db, const DaySheet& sheet, const DayScope& scope)
     }
     // Contacts: what the settled open items had taken off the contact.
     const char* owed = expense ? "yfye" : "ysye";
-    runScoped(db, std::string("update AddressList set ") + owed + "=coalesce(" + owed + ",0)+t.je from (select Linkid,sum(Rmoney) as je" +
-                      lines + " and trim(coalesce(TypeId,''))<>'' group by Linkid) t where AddressList.Linkid=t.Linkid",
-              scope);
+    if (settles)
+        runScoped(db, std::string("update AddressList set ") + owed + "=coalesce(" + owed + ",0)+t.je from (select Linkid,sum(Rmoney) as je" +
+                          lines + " and trim(coalesce(TypeId,''))<>'' group by Linkid) t where AddressList.Linkid=t.Linkid",
+                  scope);
     // Prepayments made or received.
     const char* prepaid = expense ? "ufye" : "usye";
-    runScoped(db, std::string("update AddressList set ") + prepaid + "=coalesce(" + prepaid + ",0)-t.je from (select Linkid,sum(Rmoney) as je" +
-                      lines + " and coalesce(usuf,0)=-1 group by Linkid) t where AddressList.Linkid=t.Linkid",
-              scope);
+    if (prepays)
+        runScoped(db, std::string("update AddressList set ") + prepaid + "=coalesce(" + prepaid + ",0)-t.je from (select Linkid,sum(Rmoney) as je" +
+                          lines + " and coalesce(usuf,0)=-1 group by Linkid) t where AddressList.Linkid=t.Linkid",
+                  scope);
     // Used budget: every reversed line has the loaded day's date, so one month key.
     if (expense) {
         Statement st = db.cached("update ZCbudget set UseJe=coalesce(UseJe,0)-t.je from (select TreeNodeID,Customer,sum(Rmoney) as je" +
