@@ -1,74 +1,164 @@
-// Posting over a ledger of about a million lines: a new 20-line expense sheet,
-// loading that day for change and posting it again, each compared with the bare
-// SQLite statements that do the same inserts and updates. Also the balance
-// check over the whole ledger.
+// Posting over the demo ledger of about a million lines, each figure against
+// the bare SQLite statements that do the same work, measured in the same run:
+//  - a new 20-line expense sheet (numbers drawn, lines inserted, account and
+//    budget raised), committed;
+//  - the busiest demo day loaded for change and posted again unchanged
+//    (reversal, delete, the same lines inserted again), committed;
+//  - both again inside a transaction that is rolled back, so that only the
+//    statements are measured and not the commit to the disk.
 //
 // Usage: bench_posting [FOLDER] [LINES]. The demo ledger is built in FOLDER
-// (default: a folder in the temp directory) and kept there, so a second run
-// reuses it.
-#include "engine/ledger/BalanceChecker.h"
-#include "engine/ledger/DaySheet.h"
-#include "engine/ledger/DemoData.h"
-#include "engine/store/TextRules.h"
-#include "engine/shell/Edition.h"
-#include "engine/store/Database.h"
-#include "engine/store/Schema.h"
-#include "engine/store/SchemaUpgrade.h"
+// (default: a folder in the temp directory) and kept there, so a later run
+// reuses it; the benchmark leaves it as it found it.
+#include "BenchSupport.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <string>
-#include <vector>
+#include "engine/ledger/DaySheet.h"
+#include "engine/shell/Edition.h"
+#include "engine/store/TextRules.h"
+
+#include <map>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point t0)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 std::string dayOf(int i)
 {
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", 2031 + i / 336, 1 + i % 336 / 28, 1 + i % 28);
     return buf;
 }
+
+// What the engine stores for one sheet line, written with plain statements
+// prepared once: the line, its account, its budget row.
+class BareWriter {
+public:
+    BareWriter(engine::Database& db, std::string recorder)
+        : m_recorder(std::move(recorder)),
+          m_number(db.prepare("update MaxSn set recnum=recnum+1 where biaoshi='XFH' returning recnum")),
+          m_insert(db.prepare("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,Rtime,"
+                              "TreeNodeID,TypeId,Stockid,mlv,Linkid,piaohao,usuf,djbh) values(:id,:t,:m,:b,:r,:u,:c,:d,:tm,:n,"
+                              "' ',' ',0,' ',:p,0,' ')")),
+          m_bank(db.prepare("update BankType set RMoney=coalesce(RMoney,0)-:m where BankId=:b")),
+          m_budget(db.prepare("update ZCbudget set UseJe=coalesce(UseJe,0)+:m where BdgType=:t and BdgMan=:p and BdgMonth=:mo")),
+          m_undoBank(db.prepare("update BankType set RMoney=coalesce(RMoney,0)+t.je from (select BankId,sum(Rmoney) je"
+                                " from consume_record where substr(recordid,1,3)='XFH' and Rdate=:d group by BankId) t"
+                                " where BankType.BankId=t.BankId")),
+          m_undoBudget(db.prepare("update ZCbudget set UseJe=coalesce(UseJe,0)-t.je from (select TreeNodeID,Customer,sum(Rmoney) je"
+                                  " from consume_record where substr(recordid,1,3)='XFH' and Rdate=:d group by TreeNodeID,Customer) t"
+                                  " where ZCbudget.BdgType=t.TreeNodeID and ZCbudget.BdgMan=t.Customer and ZCbudget.BdgMonth=:mo")),
+          m_delete(db.prepare("delete from consume_record where substr(recordid,1,3)='XFH' and Rdate=:d"))
+    {
+    }
+
+    // A new sheet: every line draws the next XFH number.
+    void postNew(const engine::DaySheet& sheet, const std::string& time)
+    {
+        for (const auto& line : sheet.lines) {
+            m_number.reset();
+            m_number.step();
+            char id[16];
+            std::snprintf(id, sizeof id, "XFH%08lld", static_cast<long long>(m_number.int64(0)));
+            m_number.reset();
+            write(line, id, time);
+        }
+    }
+
+    // A loaded day posted again: its lines undone and deleted, then written
+    // again under their numbers.
+    void repost(const engine::DaySheet& sheet, const std::string& time)
+    {
+        m_undoBank.reset();
+        m_undoBank.bind(":d", sheet.LoadedDate).exec();
+        m_undoBudget.reset();
+        m_undoBudget.bind(":d", sheet.LoadedDate).bind(":mo", engine::BudgetMonthKey(sheet.LoadedDate)).exec();
+        m_delete.reset();
+        m_delete.bind(":d", sheet.LoadedDate).exec();
+        for (const auto& line : sheet.lines) write(line, line.recordid, time);
+    }
+
+private:
+    void write(const engine::DaySheetLine& l, const std::string& id, const std::string& time)
+    {
+        m_insert.reset();
+        m_insert.bind(":id", id).bind(":t", l.recordtype).bind(":m", *l.Rmoney).bind(":b", l.BankId).bind(":r", l.remark + " ")
+            .bind(":u", m_recorder).bind(":c", l.Customer).bind(":d", l.Rdate).bind(":tm", time).bind(":n", l.TreeNodeID)
+            .bind(":p", l.piaohao + " ").exec();
+        m_bank.reset();
+        m_bank.bind(":m", *l.Rmoney).bind(":b", l.BankId).exec();
+        m_budget.reset();
+        m_budget.bind(":m", *l.Rmoney).bind(":t", l.TreeNodeID).bind(":p", l.Customer).bind(":mo", engine::BudgetMonthKey(l.Rdate)).exec();
+    }
+
+    std::string m_recorder;
+    engine::Statement m_number, m_insert, m_bank, m_budget, m_undoBank, m_undoBudget, m_delete;
+};
+
+// Times a posting as a user makes it: its own transaction, committed.
+template <typename Body>
+double committed(Body body)
+{
+    const auto t0 = Clock::now();
+    body();
+    return msSince(t0);
+}
+
+// Times the statements alone: the posting runs inside a transaction that is
+// rolled back afterwards (its own transaction becomes a savepoint).
+template <typename Body>
+double rolledBack(engine::Database& db, Body body)
+{
+    engine::Transaction outer(db);
+    const auto t0 = Clock::now();
+    body();
+    const double ms = msSince(t0);
+    outer.rollback();
+    return ms;
+}
+
+// The bare statements in a transaction of their own, as the posting has one.
+template <typename Body>
+void inTransaction(engine::Database& db, Body body)
+{
+    engine::Transaction tx(db);
+    body();
+    tx.commit();
+}
+
+// Engine and bare timings taken side by side; the ratio is the median of the
+// ratios of each pair.
+struct Pairs {
+    std::vector<double> engine, bare, ratios;
+
+    template <typename Engine, typename Bare>
+    void measure(bool engineFirst, Engine runEngine, Bare runBare)
+    {
+        double e, b;
+        if (engineFirst) {
+            e = runEngine();
+            b = runBare();
+        } else {
+            b = runBare();
+            e = runEngine();
+        }
+        engine.push_back(e);
+        bare.push_back(b);
+        ratios.push_back(e / b);
+    }
+
+    void print(const char* what) const
+    {
+        std::printf("%-44s %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", what, median(engine), median(bare), median(ratios));
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::filesystem::path dir = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "qv-bench-posting";
-    const long long lines = argc > 2 ? std::stoll(argv[2]) : 1'000'000;
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "Quorvanta.mdb").string();
-
-    std::unique_ptr<engine::Database> db;
-    if (std::filesystem::exists(path)) {
-        db = engine::Database::openExisting(path);
-        std::printf("reusing %s\n", path.c_str());
-    } else {
-        db = engine::CreateBaseDatabaseFile(path);
-        const auto r = engine::RunSchemaUpgrade(*db);
-        if (!r.ok) { std::fprintf(stderr, "%s\n", r.message.c_str()); return 1; }
-        engine::DemoOptions options;
-        options.lines = lines;
-        options.years = 30;
-        options.endDate = "2024-06-30";
-        const auto t0 = Clock::now();
-        engine::FillDemoData(*db, options);
-        std::printf("demo ledger built in %.1f s\n", msSince(t0) / 1000);
-    }
+    auto db = bench::openDemo(bench::folderArg(argc, argv, "qv-bench-posting"), bench::linesArg(argc, argv));
     std::printf("ledger lines: %lld\n", static_cast<long long>(db->scalarInt("select count(*) from consume_record")));
 
     engine::TuserLog admin;
@@ -81,13 +171,20 @@ int main(int argc, char** argv)
         auto q = db->prepare("select TreeNodeID from TreeStruMx where TreeCode='consume_type' and HasChildren='否' order by TreeNodeCode limit 20");
         while (q.step()) leaves.push_back(q.text(0));
     }
-    // Budget rows for the benchmark's months, so that every line updates one.
-    db->exec("delete from ZCbudget where substr(BdgMonth,1,4) in ('2031','2032','2033')");
-    for (int m = 1; m <= 36; ++m)
-        for (const auto& leaf : leaves) {
-            auto st = db->prepare("insert into ZCbudget(BdgMonth,BdgType,BdgMan,BdgJe,UseJe,Action,UserId,Remark) values(:m,:t,:p,100000000,0,'放过',:u,' ')");
-            st.bind(":m", engine::BudgetMonthKey(2031 + (m - 1) / 12, 1 + (m - 1) % 12)).bind(":t", leaf).bind(":p", person).bind(":u", admin.UserId).exec();
-        }
+    const std::int64_t counterBefore = db->scalarInt("select recnum from MaxSn where biaoshi='XFH'");
+    // Budget rows for the benchmark's months, so that every new line raises one.
+    {
+        engine::Transaction tx(*db);
+        auto st = db->prepare("insert into ZCbudget(BdgMonth,BdgType,BdgMan,BdgJe,UseJe,Action,UserId,Remark)"
+                              " values(:m,:t,:p,100000000,0,'放过',:u,' ')");
+        for (int m = 1; m <= 36; ++m)
+            for (const auto& leaf : leaves) {
+                st.reset();
+                st.bind(":m", engine::BudgetMonthKey(2031 + (m - 1) / 12, 1 + (m - 1) % 12)).bind(":t", leaf).bind(":p", person)
+                    .bind(":u", admin.UserId).exec();
+            }
+        tx.commit();
+    }
 
     auto makeSheet = [&](const std::string& date) {
         engine::DaySheet s;
@@ -107,183 +204,68 @@ int main(int argc, char** argv)
         return s;
     };
 
-    constexpr int kRuns = 40;
-    std::vector<double> postNew, loadDay, repost, bareNew, bareRepost;
-    long long bareCounter = db->scalarInt("select recnum from MaxSn where biaoshi='XFH'") + 1000000;
+    // The busiest day of the demo, loaded for change by the administrator.
+    const std::string busiest = db->scalarText("select Rdate from consume_record where substr(recordid,1,3)='XFH' and Rdate<'2031'"
+                                               " group by Rdate order by count(*) desc, Rdate limit 1");
+    std::map<std::string, std::pair<std::string, std::string>> recorded; // recordid -> (userid, Rtime), put back at the end
+    {
+        auto q = db->prepare("select recordid,userid,Rtime from consume_record where substr(recordid,1,3)='XFH' and Rdate=:d");
+        q.bind(":d", busiest);
+        while (q.step()) recorded[q.text(0)] = {q.text(1), q.text(2)};
+    }
+    const auto loadStart = Clock::now();
+    engine::DaySheet loaded = engine::LoadDaySheet(*db, engine::SheetKind::Expense, busiest, admin);
+    const double loadMs = msSince(loadStart);
+    loaded.nowTime = "12:00:00";
+
+    BareWriter bare(*db, admin.UserId);
+    const auto bareNew = [&](int day) { inTransaction(*db, [&] { bare.postNew(makeSheet(dayOf(day)), "12:00:00"); }); };
+    const auto bareRepost = [&] { inTransaction(*db, [&] { bare.repost(loaded, "12:00:00"); }); };
+    constexpr int kRuns = 60;
+    Pairs newSheet, repost, newSheetWork, repostWork;
     for (int run = 0; run < kRuns; ++run) {
-        // The engine: a new sheet, then the day loaded and posted again.
-        const std::string date = dayOf(run);
-        auto t0 = Clock::now();
-        engine::PostDaySheet(*db, makeSheet(date), admin);
-        postNew.push_back(msSince(t0));
-
-        t0 = Clock::now();
-        auto loaded = engine::LoadDaySheet(*db, engine::SheetKind::Expense, date, admin);
-        loadDay.push_back(msSince(t0));
-        t0 = Clock::now();
-        engine::PostDaySheet(*db, loaded, admin);
-        repost.push_back(msSince(t0));
-
-        // The bare statements: the same 20 inserts with their account, budget
-        // and counter updates, in one transaction.
-        const std::string bareDate = dayOf(run + 200);
-        const auto sheet = makeSheet(bareDate);
-        auto bareInsert = [&](engine::Database& d, long long& counter) {
-            auto ins = d.prepare("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,Rtime,"
-                                 "TreeNodeID,TypeId,Stockid,mlv,Linkid,piaohao,usuf,djbh) values(:id,:t,:m,:b,:r,:u,:c,:d,:tm,:n,' ',' ',0,' ',' ',0,' ')");
-            auto bank = d.prepare("update BankType set RMoney=RMoney-:m where BankId=:b");
-            auto budget = d.prepare("update ZCbudget set UseJe=UseJe+:m where BdgType=:t and BdgMan=:p and BdgMonth=:mo");
-            auto sn = d.prepare("update MaxSn set recnum=recnum+1 where biaoshi='XFH'");
-            for (const auto& l : sheet.lines) {
-                char id[16];
-                std::snprintf(id, sizeof id, "XFZ%08lld", counter++ % 100000000);
-                ins.reset();
-                ins.bind(":id", id).bind(":t", l.recordtype).bind(":m", *l.Rmoney).bind(":b", l.BankId).bind(":r", "bench ")
-                    .bind(":u", admin.UserId).bind(":c", l.Customer).bind(":d", l.Rdate).bind(":tm", "12:00:00").bind(":n", l.TreeNodeID).exec();
-                bank.reset();
-                bank.bind(":m", *l.Rmoney).bind(":b", l.BankId).exec();
-                budget.reset();
-                budget.bind(":m", *l.Rmoney).bind(":t", l.TreeNodeID).bind(":p", l.Customer).bind(":mo", engine::BudgetMonthKey(l.Rdate)).exec();
-                sn.reset();
-                sn.exec();
-            }
-        };
-        t0 = Clock::now();
-        {
-            engine::Transaction tx(*db);
-            bareInsert(*db, bareCounter);
-            tx.commit();
-        }
-        bareNew.push_back(msSince(t0));
-
-        // Bare re-post: the day's lines read, the grouped reversal of accounts
-        // and budget, the delete, and the inserts again.
-        t0 = Clock::now();
-        {
-            engine::Transaction tx(*db);
-            auto sel = db->prepare("select recordid,Rmoney,BankId from consume_record where Rdate=:d and substr(recordid,1,3)='XFZ'");
-            sel.bind(":d", bareDate);
-            int n = 0;
-            while (sel.step()) ++n;
-            auto rb = db->prepare("update BankType set RMoney=RMoney+t.je from (select BankId,sum(Rmoney) je from consume_record"
-                                  " where Rdate=:d and substr(recordid,1,3)='XFZ' group by BankId) t where BankType.BankId=t.BankId");
-            rb.bind(":d", bareDate).exec();
-            auto rz = db->prepare("update ZCbudget set UseJe=UseJe-t.je from (select TreeNodeID,Customer,sum(Rmoney) je from consume_record"
-                                  " where Rdate=:d and substr(recordid,1,3)='XFZ' group by TreeNodeID,Customer) t"
-                                  " where ZCbudget.BdgType=t.TreeNodeID and ZCbudget.BdgMan=t.Customer and ZCbudget.BdgMonth=:mo");
-            rz.bind(":d", bareDate).bind(":mo", engine::BudgetMonthKey(bareDate)).exec();
-            auto del = db->prepare("delete from consume_record where Rdate=:d and substr(recordid,1,3)='XFZ'");
-            del.bind(":d", bareDate).exec();
-            bareInsert(*db, bareCounter);
-            tx.commit();
-            (void)n;
-        }
-        bareRepost.push_back(msSince(t0));
+        // Each engine figure is taken right beside its bare one, in turns first
+        // and second, so that a slow moment of the disk falls on both alike.
+        const bool engineFirst = run % 2 == 0;
+        newSheet.measure(engineFirst, [&] { return committed([&] { engine::PostDaySheet(*db, makeSheet(dayOf(run)), admin); }); },
+                         [&] { return committed([&] { bareNew(run + 200); }); });
+        repost.measure(engineFirst, [&] { return committed([&] { engine::PostDaySheet(*db, loaded, admin); }); },
+                       [&] { return committed(bareRepost); });
+        newSheetWork.measure(engineFirst,
+                             [&] { return rolledBack(*db, [&] { engine::PostDaySheet(*db, makeSheet(dayOf(run + 400)), admin); }); },
+                             [&] { return rolledBack(*db, [&] { bareNew(run + 600); }); });
+        repostWork.measure(engineFirst, [&] { return rolledBack(*db, [&] { engine::PostDaySheet(*db, loaded, admin); }); },
+                           [&] { return rolledBack(*db, bareRepost); });
     }
 
-    // The same work without the cost of committing to disk: each run inside a
-    // transaction that is rolled back, so only the statements are measured.
-    std::vector<double> workNew, workRepost, workBareNew, workBareRepost;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::string date = dayOf(run + 400);
-        engine::Transaction outer(*db);
-        auto t0 = Clock::now();
-        engine::PostDaySheet(*db, makeSheet(date), admin);
-        workNew.push_back(msSince(t0));
-        t0 = Clock::now();
-        auto loaded = engine::LoadDaySheet(*db, engine::SheetKind::Expense, date, admin);
-        engine::PostDaySheet(*db, loaded, admin);
-        workRepost.push_back(msSince(t0));
-        outer.rollback();
-    }
-    const auto repostBare = [&](const std::string& bareDate, long long& counter, bool insertFirst) {
-        const auto sheet = makeSheet(bareDate);
-        auto ins = db->prepare("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,Rtime,"
-                               "TreeNodeID,TypeId,Stockid,mlv,Linkid,piaohao,usuf,djbh) values(:id,:t,:m,:b,:r,:u,:c,:d,:tm,:n,' ',' ',0,' ',' ',0,' ')");
-        auto bank = db->prepare("update BankType set RMoney=RMoney-:m where BankId=:b");
-        auto budget = db->prepare("update ZCbudget set UseJe=UseJe+:m where BdgType=:t and BdgMan=:p and BdgMonth=:mo");
-        auto sn = db->prepare("update MaxSn set recnum=recnum+1 where biaoshi='XFH'");
-        auto insertAll = [&] {
-            for (const auto& l : sheet.lines) {
-                char id[16];
-                std::snprintf(id, sizeof id, "XFZ%08lld", counter++ % 100000000);
-                ins.reset();
-                ins.bind(":id", id).bind(":t", l.recordtype).bind(":m", *l.Rmoney).bind(":b", l.BankId).bind(":r", "bench ")
-                    .bind(":u", admin.UserId).bind(":c", l.Customer).bind(":d", l.Rdate).bind(":tm", "12:00:00").bind(":n", l.TreeNodeID).exec();
-                bank.reset();
-                bank.bind(":m", *l.Rmoney).bind(":b", l.BankId).exec();
-                budget.reset();
-                budget.bind(":m", *l.Rmoney).bind(":t", l.TreeNodeID).bind(":p", l.Customer).bind(":mo", engine::BudgetMonthKey(l.Rdate)).exec();
-                sn.reset();
-                sn.exec();
-            }
-        };
-        if (insertFirst) { insertAll(); return; }
-        auto sel = db->prepare("select recordid,Rmoney,BankId from consume_record where Rdate=:d and substr(recordid,1,3)='XFZ'");
-        sel.bind(":d", bareDate);
-        while (sel.step()) {}
-        auto rb = db->prepare("update BankType set RMoney=RMoney+t.je from (select BankId,sum(Rmoney) je from consume_record"
-                              " where Rdate=:d and substr(recordid,1,3)='XFZ' group by BankId) t where BankType.BankId=t.BankId");
-        rb.bind(":d", bareDate).exec();
-        auto rz = db->prepare("update ZCbudget set UseJe=UseJe-t.je from (select TreeNodeID,Customer,sum(Rmoney) je from consume_record"
-                              " where Rdate=:d and substr(recordid,1,3)='XFZ' group by TreeNodeID,Customer) t"
-                              " where ZCbudget.BdgType=t.TreeNodeID and ZCbudget.BdgMan=t.Customer and ZCbudget.BdgMonth=:mo");
-        rz.bind(":d", bareDate).bind(":mo", engine::BudgetMonthKey(bareDate)).exec();
-        auto del = db->prepare("delete from consume_record where Rdate=:d and substr(recordid,1,3)='XFZ'");
-        del.bind(":d", bareDate).exec();
-        insertAll();
-    };
-    for (int run = 0; run < kRuns; ++run) {
-        const std::string date = dayOf(run + 600);
-        engine::Transaction outer(*db);
-        auto t0 = Clock::now();
-        repostBare(date, bareCounter, true);
-        workBareNew.push_back(msSince(t0));
-        t0 = Clock::now();
-        repostBare(date, bareCounter, false);
-        workBareRepost.push_back(msSince(t0));
-        outer.rollback();
-    }
+    std::printf("journal: %s, synchronous=%lld\n", bench::journalName(db->journalMode()),
+                static_cast<long long>(db->scalarInt("PRAGMA synchronous")));
+    newSheet.print("post a new 20-line sheet:");
+    std::printf("load the busiest demo day (%s, %zu lines): %.2f ms\n", busiest.c_str(), loaded.lines.size(), loadMs);
+    repost.print("post the loaded demo day again:");
+    std::printf("statement work only (rolled back, no commit):\n");
+    newSheetWork.print("  new 20-line sheet:");
+    repostWork.print("  the loaded demo day again:");
 
-    const double mNew = median(postNew), mLoad = median(loadDay), mRepost = median(repost);
-    const double mBareNew = median(bareNew), mBareRepost = median(bareRepost);
-    std::printf("post a new 20-line sheet:        %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", mNew, mBareNew, mNew / mBareNew);
-    std::printf("load the day for change:         %8.2f ms\n", mLoad);
-    std::printf("post the loaded day again:       %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", mRepost, mBareRepost,
-                mRepost / mBareRepost);
-    std::printf("load and post again together:    %8.2f ms   ratio to bare %.2f\n", mLoad + mRepost, (mLoad + mRepost) / mBareRepost);
-
-    std::printf("statement work only (no commit):\n");
-    std::printf("  new 20-line sheet:             %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", median(workNew),
-                median(workBareNew), median(workNew) / median(workBareNew));
-    std::printf("  load and post the day again:   %8.2f ms   bare statements %8.2f ms   ratio %.2f\n", median(workRepost),
-                median(workBareRepost), median(workRepost) / median(workBareRepost));
-
-    // Remove the bare rows again so that the checker sees the engine's ledger.
+    // Leave the demo ledger as it was: the benchmark's days emptied through the
+    // posting (which gives their amounts back), its budget rows, counter, and
+    // the recorder and time of the re-posted day.
     {
         engine::Transaction tx(*db);
-        db->exec("update BankType set RMoney=RMoney+t.je from (select BankId,sum(Rmoney) je from consume_record where substr(recordid,1,3)='XFZ'"
-                 " group by BankId) t where BankType.BankId=t.BankId");
-        db->exec("update ZCbudget set UseJe=UseJe-t.je from (select TreeNodeID,Customer,cast(substr(Rdate,1,4) as integer)||'年'||"
-                 "cast(substr(Rdate,6,2) as integer)||'月' as mo,sum(Rmoney) je from consume_record where substr(recordid,1,3)='XFZ'"
-                 " group by TreeNodeID,Customer,mo) t where ZCbudget.BdgType=t.TreeNodeID and ZCbudget.BdgMan=t.Customer and ZCbudget.BdgMonth=t.mo");
-        db->exec("delete from consume_record where substr(recordid,1,3)='XFZ'");
-        db->exec("update MaxSn set recnum=recnum-" + std::to_string(40 * 20 * 2) + " where biaoshi='XFH'");
-        tx.commit();
-    }
-    auto t0 = Clock::now();
-    const auto report = engine::CheckBalances(*db);
-    std::printf("balance check of the whole ledger: %.0f ms (%s)\n", msSince(t0), report.ok() ? "all agree" : "DIFFERENCES");
-    // Leave the demo ledger as it was built.
-    {
-        engine::Transaction tx(*db);
-        for (int run = 0; run < kRuns; ++run) {
-            engine::DaySheet day = engine::LoadDaySheet(*db, engine::SheetKind::Expense, dayOf(run), admin);
-            day.lines.clear();
-            engine::PostDaySheet(*db, day, admin);
-        }
+        for (int run = 0; run < kRuns; ++run)
+            for (int offset : {0, 200}) {
+                engine::DaySheet day = engine::LoadDaySheet(*db, engine::SheetKind::Expense, dayOf(run + offset), admin);
+                day.lines.clear();
+                engine::PostDaySheet(*db, day, admin);
+            }
         db->exec("delete from ZCbudget where substr(BdgMonth,1,4) in ('2031','2032','2033')");
+        db->prepare("update MaxSn set recnum=:n where biaoshi='XFH'").bind(":n", counterBefore).exec();
+        auto put = db->prepare("update consume_record set userid=:u,Rtime=:t where recordid=:id");
+        for (const auto& [id, was] : recorded) {
+            put.reset();
+            put.bind(":u", was.first).bind(":t", was.second).bind(":id", id).exec();
+        }
         tx.commit();
     }
-    return report.ok() ? 0 : 1;
+    return 0;
 }

@@ -78,7 +78,7 @@ TransferSheet LoadTransferSheet(Database& db, const std::string& date, const Tus
     sheet.LoadedDate = date;
     sheet.RecordIdFilter = Trimmed(recordIdFilter);
     const DayScope scope = scopeOf(sheet, user);
-    Statement q(db, "select d.ShortName,b.ShortName,a.TreeNodeID,a.BankId,a.recordtype,a.Rmoney,a.Rdate,a.userid,"
+    Statement q = db.cached("select d.ShortName,b.ShortName,a.TreeNodeID,a.BankId,a.recordtype,a.Rmoney,a.Rdate,a.userid,"
                     "a.Customer,c.UserName,a.remark from consume_record a left join BankType b on a.BankId=b.BankId"
                     " left join BankType d on a.TreeNodeID=d.BankId left join UserDoc c on a.Customer=c.userid"
                     " where " + shownLines(scope) + " order by a.recordid");
@@ -141,12 +141,12 @@ std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sh
     Transaction tx(db);
     std::map<std::string, std::string> accounts;
     {
-        Statement q(db, "select BankId,ShortName from BankType");
+        Statement q = db.cached("select BankId,ShortName from BankType");
         while (q.step()) accounts[q.text(0)] = Trimmed(q.text(1));
     }
     std::map<std::string, bool> people;
     {
-        Statement q(db, "select userid from UserDoc");
+        Statement q = db.cached("select userid from UserDoc");
         while (q.step()) people[q.text(0)] = true;
     }
     for (std::size_t i = 0; i < sheet.lines.size(); ++i) {
@@ -161,10 +161,10 @@ std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sh
 
     if (sheet.Modifying) RemoveLedgerLines(db, loadedPairs(scopeOf(sheet, user)));
 
-    Statement ins(db, "insert into consume_record(recordid,BankId,TreeNodeID,RecordType,Rmoney,Rdate,Rtime,UserId,Customer,"
+    Statement ins = db.cached("insert into consume_record(recordid,BankId,TreeNodeID,RecordType,Rmoney,Rdate,Rtime,UserId,Customer,"
                       "TypeId,remark) values(:recordid,:BankId,:TreeNodeID,:RecordType,:Rmoney,:Rdate,:Rtime,:UserId,"
                       ":Customer,:TypeId,:remark)");
-    Statement bal(db, "update BankType set RMoney=coalesce(RMoney,0)+:delta where BankId=:BankId");
+    Statement bal = db.cached("update BankType set RMoney=coalesce(RMoney,0)+:delta where BankId=:BankId");
     for (const auto& line : sheet.lines) {
         const std::string a = NextRecordNumber(db, "BCK");
         const std::string b = NextRecordNumber(db, "BCK");

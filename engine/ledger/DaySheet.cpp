@@ -67,7 +67,7 @@ struct AccountInfo {
 std::map<std::string, AccountInfo> loadAccounts(Database& db)
 {
     std::map<std::string, AccountInfo> accounts;
-    Statement q(db, "select BankId,ShortName,Iskzf from BankType");
+    Statement q = db.cached("select BankId,ShortName,Iskzf from BankType");
     while (q.step()) accounts[q.text(0)] = AccountInfo{Trimmed(q.text(1)), q.int64(2) != 0};
     return accounts;
 }
@@ -75,7 +75,7 @@ std::map<std::string, AccountInfo> loadAccounts(Database& db)
 std::map<std::string, std::string> loadPeople(Database& db)
 {
     std::map<std::string, std::string> people;
-    Statement q(db, "select userid,UserName from UserDoc");
+    Statement q = db.cached("select userid,UserName from UserDoc");
     while (q.step()) people[q.text(0)] = Trimmed(q.text(1));
     return people;
 }
@@ -106,18 +106,18 @@ void validateLines(Database& db, const DaySheet& sheet, const TuserLog& user)
     }
 }
 
-// Statements of the writing step, prepared once per posting.
+// Statements of the writing step, taken from the connection's cache.
 class LineWriter {
 public:
     LineWriter(Database& db, SheetKind kind)
         : m_db(db),
           m_expense(kind == SheetKind::Expense),
-          m_insert(db, "insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,Rtime,"
+          m_insert(db.cached("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,Rtime,"
                        "TreeNodeID,TypeId,Stockid,mlv,Linkid,piaohao,usuf,djbh) values(:recordid,:recordtype,:rmoney,:BankId,"
-                       ":remark,:userid,:Customer,:rdate,:rtime,:TreeNodeID,:TypeId,:Stockid,:mlv,:Linkid,:piaohao,:usuf,:djbh)"),
-          m_account(db, "update BankType set RMoney=coalesce(RMoney,0)+:delta where BankId=:BankId"),
-          m_budget(db, "update ZCbudget set UseJe=coalesce(UseJe,0)+:Rmoney where BdgType=:BdgType and BdgMan=:BdgMan"
-                       " and BdgMonth=:BdgMonth")
+                       ":remark,:userid,:Customer,:rdate,:rtime,:TreeNodeID,:TypeId,:Stockid,:mlv,:Linkid,:piaohao,:usuf,:djbh)")),
+          m_account(db.cached("update BankType set RMoney=coalesce(RMoney,0)+:delta where BankId=:BankId")),
+          m_budget(db.cached("update ZCbudget set UseJe=coalesce(UseJe,0)+:Rmoney where BdgType=:BdgType and BdgMan=:BdgMan"
+                       " and BdgMonth=:BdgMonth"))
     {
     }
 
@@ -149,17 +149,17 @@ public:
         m_account.bind(":delta", m_expense ? -amount : amount).bind(":BankId", bankId).exec();
 
         if (!IsBlank(typeId)) {
-            Statement fixed(m_db, "update fixedsz set Rye=coalesce(Rye,0)-:Rmoney where fixedid=:fixedid");
+            Statement fixed = m_db.cached("update fixedsz set Rye=coalesce(Rye,0)-:Rmoney where fixedid=:fixedid");
             fixed.bind(":Rmoney", amount).bind(":fixedid", typeId).exec();
-            Statement contact(m_db, std::string("update AddressList set ") + owed() + "=coalesce(" + owed() +
+            Statement contact = m_db.cached(std::string("update AddressList set ") + owed() + "=coalesce(" + owed() +
                                         ",0)-:Rmoney where Linkid=:Linkid");
             contact.bind(":Rmoney", amount).bind(":Linkid", linkId).exec();
         }
         if (line.usuf) {
-            Statement rest(m_db, "update consume_record set Rye=Rmoney-coalesce((select sum(Rmoney) from fixedsz"
+            Statement rest = m_db.cached("update consume_record set Rye=Rmoney-coalesce((select sum(Rmoney) from fixedsz"
                                  " where substr(fixedid,1,3)=:prefix and TypeId=:recordid),0) where recordid=:recordid");
             rest.bind(":prefix", m_expense ? "UFH" : "USH").bind(":recordid", recordid).exec();
-            Statement contact(m_db, std::string("update AddressList set ") + prepaid() + "=coalesce(" + prepaid() +
+            Statement contact = m_db.cached(std::string("update AddressList set ") + prepaid() + "=coalesce(" + prepaid() +
                                         ",0)+:Rmoney where Linkid=:Linkid");
             contact.bind(":Rmoney", amount).bind(":Linkid", linkId).exec();
         }
@@ -188,7 +188,7 @@ private:
             kcje = amount;
             ml = amount - cbje;
         }
-        Statement ins(m_db, "insert into Stock_record(Stockid,RecordId,RecordType,mlv,cbje,kcje,ml,RDate,Rtime,Remark,UserId,"
+        Statement ins = m_db.cached("insert into Stock_record(Stockid,RecordId,RecordType,mlv,cbje,kcje,ml,RDate,Rtime,Remark,UserId,"
                             "Customer,TreeNodeID,TypeId,Linkid) values(:Stockid,:recordid,:recordtype,:mlv,:cbje,:kcje,:ml,"
                             ":rdate,:rtime,:remark,:userid,:Customer,:TreeNodeID,' ',:LinkId)");
         ins.bind(":Stockid", stockId).bind(":recordid", recordid).bind(":recordtype", line.recordtype).bind(":mlv", line.mlv)
@@ -197,14 +197,14 @@ private:
             .bind(":TreeNodeID", Trimmed(line.TreeNodeID)).bind(":LinkId", linkId).exec();
         // The item's own margin divides the value at selling price.
         if (m_expense) {
-            Statement margin(m_db, "select coalesce(mlv,0) from Stockpile where Stockid=:Stockid");
+            Statement margin = m_db.cached("select coalesce(mlv,0) from Stockpile where Stockid=:Stockid");
             margin.bind(":Stockid", stockId);
             if (margin.step() && margin.int64(0) == 100) throw Error("库存商品的毛利率为100%，计算库存金额时除数为零");
-            Statement up(m_db, "update Stockpile set cbje=coalesce(cbje,0)+:cbje,"
+            Statement up = m_db.cached("update Stockpile set cbje=coalesce(cbje,0)+:cbje,"
                                "kcje=coalesce(kcje,0)+cast(round(:kcje*100.0/(100-coalesce(mlv,0))) as integer) where Stockid=:Stockid");
             up.bind(":cbje", amount).bind(":kcje", amount).bind(":Stockid", stockId).exec();
         } else {
-            Statement up(m_db, "update Stockpile set cbje=coalesce(cbje,0)-cast(round(:cbje*(100-coalesce(mlv,0))/100.0) as integer),"
+            Statement up = m_db.cached("update Stockpile set cbje=coalesce(cbje,0)-cast(round(:cbje*(100-coalesce(mlv,0))/100.0) as integer),"
                                "kcje=coalesce(kcje,0)-:kcje where Stockid=:Stockid");
             up.bind(":cbje", amount).bind(":kcje", amount).bind(":Stockid", stockId).exec();
         }
@@ -227,7 +227,7 @@ const char* SheetPrefix(SheetKind kind)
 std::vector<NamedId> LoadSheetAccounts(Database& db, SheetKind kind)
 {
     std::vector<NamedId> list;
-    Statement q(db, kind == SheetKind::Expense ? "select BankId,ShortName from BankType where Iskzf=-1 order by ShortName"
+    Statement q = db.cached(kind == SheetKind::Expense ? "select BankId,ShortName from BankType where Iskzf=-1 order by ShortName"
                                                : "select BankId,ShortName from BankType order by ShortName");
     while (q.step()) list.push_back({q.text(0), Trimmed(q.text(1))});
     return list;
@@ -236,7 +236,7 @@ std::vector<NamedId> LoadSheetAccounts(Database& db, SheetKind kind)
 std::vector<NamedId> LoadSheetPeople(Database& db, const TuserLog& user)
 {
     std::vector<NamedId> list;
-    Statement q(db, user.IsAdmin ? "select userid,UserName from UserDoc order by UserCode"
+    Statement q = db.cached(user.IsAdmin ? "select userid,UserName from UserDoc order by UserCode"
                                  : "select userid,UserName from UserDoc where userid=:userid order by UserCode");
     if (!user.IsAdmin) q.bind(":userid", user.UserId);
     while (q.step()) list.push_back({q.text(0), Trimmed(q.text(1))});
@@ -251,7 +251,7 @@ DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, con
     sheet.LoadedDate = date;
     sheet.RecordIdFilter = Trimmed(recordIdFilter);
     const DayScope scope = scopeOf(sheet, user);
-    Statement q(db, "select a.recordid,a.recordtype,a.TypeId,a.Rmoney,a.BankId,b.ShortName,a.Rdate,a.userid,a.Customer,"
+    Statement q = db.cached("select a.recordid,a.recordtype,a.TypeId,a.Rmoney,a.BankId,b.ShortName,a.Rdate,a.userid,a.Customer,"
                     "c.UserName,a.TreeNodeID,a.Stockid,a.mlv,d.Linkman,a.Linkid,a.remark,a.piaohao,a.usuf,a.djbh"
                     " from consume_record a left join AddressList d on a.Linkid=d.Linkid"
                     " left join BankType b on a.BankId=b.BankId left join UserDoc c on a.Customer=c.userid"
@@ -340,7 +340,7 @@ BudgetCheck CheckBudget(Database& db, const DaySheet& sheet)
 {
     BudgetCheck result;
     if (sheet.kind != SheetKind::Expense) return result;
-    Statement q(db, "select BdgJe,UseJe,Action from ZCbudget where BdgMonth=:BdgMonth and BdgType=:BdgType and BdgMan=:BdgMan"
+    Statement q = db.cached("select BdgJe,UseJe,Action from ZCbudget where BdgMonth=:BdgMonth and BdgType=:BdgType and BdgMan=:BdgMan"
                     " order by rowid limit 1");
     for (std::size_t i = 0; i < sheet.lines.size(); ++i) {
         const DaySheetLine& line = sheet.lines[i];
@@ -360,13 +360,13 @@ BudgetCheck CheckBudget(Database& db, const DaySheet& sheet)
 
         std::string caption = Trimmed(line.recordtype);
         if (caption.empty()) {
-            Statement c(db, "select TreeNodeCaption from TreeStruMx where TreeNodeID=:id");
+            Statement c = db.cached("select TreeNodeCaption from TreeStruMx where TreeNodeID=:id");
             c.bind(":id", Trimmed(line.TreeNodeID));
             if (c.step()) caption = Trimmed(c.text(0));
         }
         std::string person = Trimmed(line.CustomerName);
         if (person.empty()) {
-            Statement p(db, "select UserName from UserDoc where userid=:id");
+            Statement p = db.cached("select UserName from UserDoc where userid=:id");
             p.bind(":id", Trimmed(line.Customer));
             if (p.step()) person = Trimmed(p.text(0));
         }

@@ -441,10 +441,12 @@ DemoSummary DemoWriter::run()
         m_scale = std::max(0.05, (perDay - 1.0) / 6.8);
     }
 
-    // A large ledger is written in one transaction; a big page cache keeps its
-    // index pages in memory instead of spilling them to the journal.
+    // A large ledger is written in one transaction. A page cache of 64 MiB
+    // holds the index pages that the day-by-day inserts keep touching; what
+    // no longer fits goes to the WAL file, not to memory, so the whole run
+    // stays well under 200 MB.
     const std::int64_t cacheSize = m_db.scalarInt("PRAGMA cache_size");
-    m_db.exec("PRAGMA cache_size=-262144");
+    m_db.exec("PRAGMA cache_size=-65536");
     struct RestoreCache {
         Database& db;
         std::int64_t size;

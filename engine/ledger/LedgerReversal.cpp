@@ -14,9 +14,26 @@ public:
     Remover(Database& db, const LineSelection& lines)
         : m_db(db), m_lines(lines), m_from(" from consume_record where (" + lines.where + ")")
     {
-        Statement q(db, "select distinct substr(recordid,1,3)" + m_from);
+        // Which kinds of lines are selected, and which further effects the day
+        // sheets' lines carry: a day of plain lines (the usual day) skips the
+        // statements that would find nothing to undo.
+        Statement q = db.cached("select substr(recordid,1,3),"
+                                "count(case when trim(coalesce(TypeId,''))<>'' then 1 end),"
+                                "count(case when coalesce(usuf,0)<>0 then 1 end),"
+                                "count(case when coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))=''"
+                                " and trim(coalesce(Stockid,''))<>'' then 1 end)" +
+                                m_from + " group by substr(recordid,1,3)");
         lines.bind(q);
-        while (q.step()) m_kinds.insert(q.text(0));
+        while (q.step()) {
+            const std::string kind = q.text(0);
+            m_kinds.insert(kind);
+            if (kind == "XFH" || kind == "SRH") {
+                Effects& e = m_effects[kind == "XFH" ? 0 : 1];
+                e.settles = q.int64(1) > 0;
+                e.prepays = q.int64(2) > 0;
+                e.movesStock = q.int64(3) > 0;
+            }
+        }
     }
 
     bool empty() const { return m_kinds.empty(); }
@@ -31,7 +48,7 @@ public:
 
     void run(const std::string& sql)
     {
-        Statement st(m_db, sql);
+        Statement st = m_db.cached(sql);
         m_lines.bind(st);
         st.exec();
     }
@@ -54,18 +71,25 @@ public:
     void daySheetLines(bool expense)
     {
         const std::string lines = of(expense ? "XFH" : "SRH");
+        const Effects& effects = m_effects[expense ? 0 : 1];
         // Open items the lines settled get their amounts back, and so does
         // what the contact was owed (payable) or owed us (receivable).
-        run("update fixedsz set Rye=coalesce(Rye,0)+t.je from (select TypeId,sum(Rmoney) as je" + lines +
-            " and trim(coalesce(TypeId,''))<>'' group by TypeId) t where fixedsz.fixedid=t.TypeId");
-        const std::string owed = expense ? "yfye" : "ysye";
-        run("update AddressList set " + owed + "=coalesce(" + owed + ",0)+t.je from (select Linkid,sum(Rmoney) as je" + lines +
-            " and trim(coalesce(TypeId,''))<>'' group by Linkid) t where AddressList.Linkid=t.Linkid");
+        if (effects.settles) {
+            run("update fixedsz set Rye=coalesce(Rye,0)+t.je from (select TypeId,sum(Rmoney) as je" + lines +
+                " and trim(coalesce(TypeId,''))<>'' group by TypeId) t where fixedsz.fixedid=t.TypeId");
+            const std::string owed = expense ? "yfye" : "ysye";
+            run("update AddressList set " + owed + "=coalesce(" + owed + ",0)+t.je from (select Linkid,sum(Rmoney) as je" +
+                lines + " and trim(coalesce(TypeId,''))<>'' group by Linkid) t where AddressList.Linkid=t.Linkid");
+        }
         // Prepayments made or received.
-        const std::string prepaid = expense ? "ufye" : "usye";
-        run("update AddressList set " + prepaid + "=coalesce(" + prepaid + ",0)-t.je from (select Linkid,sum(Rmoney) as je" +
-            lines + " and coalesce(usuf,0)<>0 group by Linkid) t where AddressList.Linkid=t.Linkid");
-        stock(expense, lines + " and coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))='' and trim(coalesce(Stockid,''))<>''");
+        if (effects.prepays) {
+            const std::string prepaid = expense ? "ufye" : "usye";
+            run("update AddressList set " + prepaid + "=coalesce(" + prepaid + ",0)-t.je from (select Linkid,sum(Rmoney) as je" +
+                lines + " and coalesce(usuf,0)<>0 group by Linkid) t where AddressList.Linkid=t.Linkid");
+        }
+        if (effects.movesStock)
+            stock(expense,
+                  lines + " and coalesce(usuf,0)=0 and trim(coalesce(TypeId,''))='' and trim(coalesce(Stockid,''))<>''");
         // Used budget, per month of the lines' dates.
         if (expense)
             run("update ZCbudget set UseJe=coalesce(UseJe,0)-t.je from (select TreeNodeID,Customer,"
@@ -77,7 +101,7 @@ public:
     void stock(bool expense, const std::string& lines)
     {
         if (expense) {
-            Statement zero(m_db, "select count(*) from Stockpile where coalesce(mlv,0)=100 and Stockid in (select Stockid" +
+            Statement zero = m_db.cached("select count(*) from Stockpile where coalesce(mlv,0)=100 and Stockid in (select Stockid" +
                                      lines + ")");
             m_lines.bind(zero);
             zero.step();
@@ -114,7 +138,7 @@ public:
     {
         if (has("XFH") || has("SRH"))
             run("delete from Stock_record where RecordId in (select recordid" + m_from + ")");
-        Statement del(m_db, "delete" + m_from);
+        Statement del = m_db.cached("delete" + m_from);
         m_lines.bind(del);
         return del.exec();
     }
@@ -124,6 +148,14 @@ private:
     const LineSelection& m_lines;
     std::string m_from;
     std::set<std::string> m_kinds;
+    // Per day-sheet kind (expense, income): whether any selected line settled an
+    // open item, made a prepayment or moved stock.
+    struct Effects {
+        bool settles = false;
+        bool prepays = false;
+        bool movesStock = false;
+    };
+    Effects m_effects[2];
 };
 
 } // namespace

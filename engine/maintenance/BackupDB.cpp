@@ -191,7 +191,10 @@ void snapshotDatabase(const std::string& source, const std::string& target, Repo
         }
     } closer{src, dst};
 
-    int rc = sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READONLY, nullptr);
+    // Opened for writing although only read: a database in WAL mode leaves its
+    // -wal and -shm files behind after a read-only connection, while the last
+    // writable one to close folds the WAL into the file and removes them.
+    int rc = sqlite3_open_v2(source.c_str(), &src, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) throw Error("无法打开数据库文件：" + source + detail(sqlite3_errstr(rc)));
     // Short waits, counted below: a writer is given about ten seconds in all.
     sqlite3_busy_timeout(src, 100);

@@ -6,7 +6,11 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unordered_map>
+#include <utility>
 
 namespace engine {
 
@@ -54,7 +58,22 @@ void sqlDatePart(sqlite3_context* ctx, int, sqlite3_value** argv)
 int kYear = 0;
 int kMonth = 1;
 
+// Distinct SQL texts kept compiled; the program uses far fewer. A text beyond
+// the bound is still served, compiled per use.
+constexpr std::size_t kMaxCachedStatements = 256;
+
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
 } // namespace
+
+// SQL text -> its compiled statement while idle, or null while it is out.
+struct Database::StatementCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> statements;
+};
 
 // ---------------------------------------------------------------- Statement
 
@@ -65,15 +84,22 @@ Statement::Statement(Database& db, std::string_view sql) : m_db(&db), m_sql(sql)
     if (!m_stmt) throw Error("空的SQL语句");
 }
 
+Statement::Statement(Database& db, sqlite3_stmt* stmt, std::string_view sql, bool cached)
+    : m_db(&db), m_stmt(stmt), m_sql(sql), m_cached(cached)
+{
+}
+
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql))
+    : m_db(other.m_db), m_stmt(other.m_stmt), m_sql(std::move(other.m_sql)), m_cached(other.m_cached)
 {
     other.m_stmt = nullptr;
 }
 
 Statement::~Statement()
 {
-    if (m_stmt) sqlite3_finalize(m_stmt);
+    if (!m_stmt) return;
+    if (m_cached) m_db->giveBack(m_stmt, std::move(m_sql));
+    else sqlite3_finalize(m_stmt);
 }
 
 int Statement::parameterIndex(std::string_view name)
@@ -162,16 +188,78 @@ std::string Statement::text(int i) const
     return std::string(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, i));
 }
 
+std::string_view Statement::view(int i) const
+{
+    const auto* t = sqlite3_column_text(m_stmt, i);
+    if (!t) return {};
+    return std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i)));
+}
+
 std::int64_t Statement::int64(int i) const { return sqlite3_column_int64(m_stmt, i); }
 double Statement::real(int i) const { return sqlite3_column_double(m_stmt, i); }
 
 // ----------------------------------------------------------------- Database
 
-Database::Database(sqlite3* db, std::string path) : m_db(db), m_path(std::move(path)) {}
+Database::Database(sqlite3* db, std::string path)
+    : m_db(db), m_path(std::move(path)), m_cache(std::make_unique<StatementCache>())
+{
+}
 
 Database::~Database()
 {
+    for (auto& [sql, stmt] : m_cache->statements) sqlite3_finalize(stmt);
+    m_cache->statements.clear();
     sqlite3_close_v2(m_db);
+}
+
+Statement Database::cached(std::string_view sql)
+{
+    {
+        std::lock_guard lock(m_cache->mutex);
+        const auto it = m_cache->statements.find(sql);
+        if (it != m_cache->statements.end() && it->second) {
+            sqlite3_stmt* stmt = std::exchange(it->second, nullptr);
+            return Statement(*this, stmt, sql, true);
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    check(rc);
+    if (!stmt) throw Error("空的SQL语句");
+    return Statement(*this, stmt, sql, true);
+}
+
+void Database::giveBack(sqlite3_stmt* stmt, std::string&& sql)
+{
+    // Ends the statement's read of the file and drops the values bound to it,
+    // so that an idle statement holds neither a snapshot nor a person's data.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    std::lock_guard lock(m_cache->mutex);
+    auto it = m_cache->statements.find(sql);
+    if (it != m_cache->statements.end() && !it->second) {
+        it->second = stmt;
+        return;
+    }
+    if (it == m_cache->statements.end() && m_cache->statements.size() < kMaxCachedStatements) {
+        try {
+            m_cache->statements.emplace(std::move(sql), stmt);
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: finalized below like any surplus statement.
+        }
+    }
+    // A twin of a statement that is already back, or one beyond the bound.
+    sqlite3_finalize(stmt);
+}
+
+std::size_t Database::cachedStatementCount() const
+{
+    std::lock_guard lock(m_cache->mutex);
+    std::size_t n = 0;
+    for (const auto& entry : m_cache->statements)
+        if (entry.second) ++n;
+    return n;
 }
 
 bool HasSqliteHeader(const std::string& path)
@@ -200,6 +288,7 @@ std::unique_ptr<Database> Database::openExisting(const std::string& path)
     } catch (const Error& e) {
         throw Error("无法读取数据库文件：" + path + "\n" + e.what());
     }
+    db->setJournal(PreferredJournalMode(path));
     return db;
 }
 
@@ -213,6 +302,7 @@ std::unique_ptr<Database> Database::createNew(const std::string& path)
     std::unique_ptr<Database> db(new Database(raw, path));
     if (rc != SQLITE_OK) throw Error("无法创建数据库文件：" + path + "\n" + sqlite3_errstr(rc));
     db->configure();
+    db->setJournal(PreferredJournalMode(path));
     return db;
 }
 
@@ -235,6 +325,63 @@ void Database::configure()
     check(sqlite3_create_function(m_db, "Year", 1, flags, &kYear, sqlDatePart, nullptr, nullptr));
     check(sqlite3_create_function(m_db, "Month", 1, flags, &kMonth, sqlDatePart, nullptr, nullptr));
     exec("PRAGMA foreign_keys=OFF");
+    // A commit is on the disk when it returns, in either journal.
+    exec("PRAGMA synchronous=FULL");
+}
+
+void Database::setJournal(JournalMode wanted)
+{
+    if (wanted == JournalMode::Wal) {
+        try {
+            if (equalsNoCase(scalarText("PRAGMA journal_mode=WAL"), "wal")) {
+                m_journalMode = JournalMode::Wal;
+                return;
+            }
+        } catch (const Error&) {
+            // WAL cannot be used here (a read-only folder, a locking failure):
+            // the rollback journal below works wherever the file can be written.
+            m_journalMode = JournalMode::Rollback;
+        }
+    }
+    // Also takes back a file that was left in WAL mode, should its folder now
+    // be a network share.
+    scalarText("PRAGMA journal_mode=DELETE");
+    m_journalMode = JournalMode::Rollback;
+}
+
+bool IsNetworkFileSystem(unsigned long fsType)
+{
+    switch (fsType & 0xFFFFFFFFul) {
+    case 0x6969ul:     // NFS
+    case 0x517Bul:     // SMB
+    case 0xFF534D42ul: // CIFS
+    case 0xFE534D42ul: // SMB2
+    case 0x01021997ul: // 9P (also WSL's Windows drives)
+    case 0x5346414Ful: // AFS
+    case 0x6B414653ul: // kAFS
+    case 0x73757245ul: // Coda
+    case 0x564Cul:     // NCP
+    case 0x00C36400ul: // Ceph
+    case 0x0BD00BD0ul: // Lustre
+    case 0x01161970ul: // GFS2
+    case 0x7461636Ful: // OCFS2
+    case 0x65735546ul: // FUSE (sshfs, rclone and the like)
+        return true;
+    default:
+        return false;
+    }
+}
+
+JournalMode PreferredJournalMode(unsigned long fsType)
+{
+    return IsNetworkFileSystem(fsType) ? JournalMode::Rollback : JournalMode::Wal;
+}
+
+JournalMode PreferredJournalMode(const std::string& path)
+{
+    struct statfs st{};
+    if (::statfs(path.c_str(), &st) != 0) return JournalMode::Rollback;
+    return PreferredJournalMode(static_cast<unsigned long>(st.f_type));
 }
 
 void Database::check(int rc, std::string_view what) const
@@ -315,9 +462,9 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     if (db.inTransaction()) {
         m_savepoint = "sp" + std::to_string(++db.m_savepointDepth);
-        db.exec("SAVEPOINT " + m_savepoint);
+        db.cached("SAVEPOINT " + m_savepoint).exec();
     } else {
-        db.exec("BEGIN IMMEDIATE");
+        db.cached("BEGIN IMMEDIATE").exec();
     }
 }
 
@@ -335,8 +482,8 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_open) throw Error("事务已经结束");
-    if (m_savepoint.empty()) m_db.exec("COMMIT");
-    else { m_db.exec("RELEASE " + m_savepoint); --m_db.m_savepointDepth; }
+    if (m_savepoint.empty()) m_db.cached("COMMIT").exec();
+    else { m_db.cached("RELEASE " + m_savepoint).exec(); --m_db.m_savepointDepth; }
     m_open = false;
 }
 
@@ -345,10 +492,11 @@ void Transaction::rollback()
     if (!m_open) return;
     m_open = false;
     if (m_savepoint.empty()) {
-        if (m_db.inTransaction()) m_db.exec("ROLLBACK");
+        if (m_db.inTransaction()) m_db.cached("ROLLBACK").exec();
     } else {
         --m_db.m_savepointDepth;
-        m_db.exec("ROLLBACK TO " + m_savepoint + "; RELEASE " + m_savepoint);
+        m_db.cached("ROLLBACK TO " + m_savepoint).exec();
+        m_db.cached("RELEASE " + m_savepoint).exec();
     }
 }
 

@@ -11,6 +11,15 @@
 //    undone too (SQLite's DDL is transactional). Nested guards become savepoints.
 //  - Table and column names for layout checks compare case-insensitively.
 //  - Every SQLite failure surfaces as engine::Error carrying SQLite's message.
+//  - Hot statements come from the connection's statement cache (cached()): each
+//    SQL text is compiled once and handed out again, reset and with its
+//    bindings cleared. A text that is already out (a statement used again while
+//    an earlier use of it is still stepping) gets a fresh statement. SQLite
+//    recompiles a cached statement itself when the schema has changed since.
+//  - A database file runs in WAL mode with synchronous=FULL, so that a
+//    committed day survives a power cut; on a network file system, where WAL's
+//    shared memory cannot be trusted, or where WAL cannot be switched on, it
+//    keeps the rollback journal.
 #pragma once
 #include "engine/Error.h"
 #include "engine/store/Money.h"
@@ -59,6 +68,8 @@ public:
 
     bool isNull(int i) const;
     std::string text(int i) const;
+    // The column's text without a copy; valid until the next step or reset.
+    std::string_view view(int i) const;
     std::int64_t int64(int i) const;
     int integer(int i) const { return static_cast<int>(int64(i)); }
     double real(int i) const;
@@ -73,13 +84,31 @@ public:
     const std::string& sql() const { return m_sql; }
 
 private:
+    friend class Database;
+    Statement(Database& db, sqlite3_stmt* stmt, std::string_view sql, bool cached);
     int requireColumn(std::string_view column) const;
     int parameterIndex(std::string_view name);
 
     Database* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     std::string m_sql;
+    bool m_cached = false; // given back to the cache instead of finalized
 };
+
+// How the file's changes are journaled.
+enum class JournalMode { Wal, Rollback, Memory };
+
+// True for the file systems (statfs f_type) on which a WAL database must not be
+// kept: network and cluster file systems, whose other clients do not share the
+// memory map of the WAL index, and FUSE, which fronts such stores as often as
+// local ones.
+bool IsNetworkFileSystem(unsigned long fsType);
+// The journal a database file at path should get: Rollback when the file's
+// folder lies on a network file system (or its type cannot be found out), Wal
+// otherwise.
+JournalMode PreferredJournalMode(const std::string& path);
+// The same decision for a known file-system type.
+JournalMode PreferredJournalMode(unsigned long fsType);
 
 class Database {
 public:
@@ -99,6 +128,11 @@ public:
     // Runs one or more statements without parameters.
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql) { return Statement(*this, sql); }
+    // A statement of the cache (see the contract above). Use it for statements
+    // that run again and again: posting, record numbers, checks.
+    Statement cached(std::string_view sql);
+    // How many compiled statements wait in the cache.
+    std::size_t cachedStatementCount() const;
     // First column of the first row as integer (0 when there is no row).
     std::int64_t scalarInt(std::string_view sql);
     std::string scalarText(std::string_view sql);
@@ -113,18 +147,25 @@ public:
     std::int64_t lastInsertRowId() const;
     const std::string& path() const { return m_path; }
     sqlite3* handle() const { return m_db; }
+    JournalMode journalMode() const { return m_journalMode; }
 
     // Throws Error with SQLite's current message when rc is an error code.
     void check(int rc, std::string_view what = {}) const;
 
 private:
+    struct StatementCache;
     Database(sqlite3* db, std::string path);
     void configure();
+    void setJournal(JournalMode wanted);
+    void giveBack(sqlite3_stmt* stmt, std::string&& sql);
 
     sqlite3* m_db;
     std::string m_path;
     int m_savepointDepth = 0;
+    JournalMode m_journalMode = JournalMode::Memory;
+    std::unique_ptr<StatementCache> m_cache;
     friend class Transaction;
+    friend class Statement;
 };
 
 // Rolls back unless committed. The outermost guard opens "BEGIN IMMEDIATE" so a

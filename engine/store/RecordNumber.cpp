@@ -15,8 +15,8 @@ std::string nextNumber(Database& db, const std::string& prefix, int depth)
     long long current = 0;
     bool found = false;
     {
-        Statement q(db, "select biaoshi || substr('00000000', 1, 8 - length(recnum + 1)) || (recnum + 1), recnum,"
-                        " typeof(recnum) from MaxSn where biaoshi = :prefix");
+        Statement q = db.cached("select biaoshi || substr('00000000', 1, 8 - length(recnum + 1)) || (recnum + 1), recnum,"
+                                " typeof(recnum) from MaxSn where biaoshi = :prefix");
         q.bind(":prefix", prefix);
         if (q.step()) {
             found = true;
@@ -28,7 +28,7 @@ std::string nextNumber(Database& db, const std::string& prefix, int depth)
     }
     if (!found) {
         if (depth > 0) throw Error("无法为编号前缀 " + prefix + " 建立计数器");
-        Statement ins(db, "insert into MaxSn(biaoshi, recnum, remark) values(:prefix, 0, '自动添加')");
+        Statement ins = db.cached("insert into MaxSn(biaoshi, recnum, remark) values(:prefix, 0, '自动添加')");
         ins.bind(":prefix", prefix).exec();
         return nextNumber(db, prefix, depth + 1);
     }
@@ -38,7 +38,7 @@ std::string nextNumber(Database& db, const std::string& prefix, int depth)
     if (counterType != "integer") throw Error("编号前缀 " + prefix + " 的计数器“" + counterText + "”不是整数");
     if (current >= MaxRecordSequence || current < 0)
         throw Error("编号 " + prefix + " 已用完（最多 99999999 个），不能再新增记录");
-    Statement up(db, "update MaxSn set recnum = recnum + 1 where biaoshi = :prefix");
+    Statement up = db.cached("update MaxSn set recnum = recnum + 1 where biaoshi = :prefix");
     up.bind(":prefix", prefix).exec();
     return number;
 }

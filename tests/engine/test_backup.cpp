@@ -173,11 +173,14 @@ TEST(Restore, AcceptsArchivesAndPlainDatabaseFiles)
          }},
         {"plain .MDB file",
          [](const Home& h, const TempFolder& t) {
+             // A plain copy of a file in WAL mode holds what was checkpointed.
+             h.conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
              fs::copy_file(h.db, t.file("copy.MDB"));
              return t.file("copy.MDB");
          }},
         {"archive of another tool",
          [](const Home& h, const TempFolder& t) {
+             h.conn->exec("PRAGMA wal_checkpoint(TRUNCATE)");
              fs::copy_file(h.db, t.file("Quorvanta20120202020202.mdb"));
              const auto r = runCommand("cd '" + t.path() + "' && python3 -c \"import zipfile; z=zipfile.ZipFile('"
                                        "Quorvanta20120202020202.bak','w',zipfile.ZIP_DEFLATED); "
@@ -350,6 +353,7 @@ TEST(Restore, HotJournalOfTheReplacedFileIsNotReplayed)
     writeFile(home.dir.file("crash.py"),
               "import os, sqlite3, sys\n"
               "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
+              "c.execute('pragma journal_mode=delete')\n"
               "c.execute('pragma cache_size=10')\n"
               "c.execute('begin')\n"
               "c.execute(\"update UserDoc set UserName='王五' where userid='HRH00000002'\")\n"

@@ -281,6 +281,54 @@ TEST_F(LedgerFixture, CheckerFindsEveryKindOfStoredBalanceThatWasChanged)
     EXPECT_EQ(report.budgetRowsChecked, 1);
 }
 
+// Prepayments and budgets beside other kinds of lines: the remainder of a
+// prepayment that an open item has partly used, and a budget month whose
+// neighbouring days and other people's lines must not count.
+TEST_F(LedgerFixture, CheckerRecomputesPrepaymentRemaindersAndBudgetMonths)
+{
+    const std::string card = account("工资卡", true, yuan(1000));
+    const auto food = leaf("买菜");
+    const auto lina = person("李娜");
+    budget("2024年5月", food, admin.UserId, yuan(500), "放过");
+    budget("2024年05月", food, admin.UserId, yuan(500), "放过"); // no line's month reads like this
+    auto prepaid = line(food, yuan(80), card, admin.UserId, "2024-05-03");
+    prepaid.usuf = true;
+    const auto numbers = engine::PostDaySheet(
+        *db, sheet(engine::SheetKind::Expense, {prepaid, line(food, yuan(7), card, admin.UserId, "2024-04-30"),
+                                                line(food, yuan(9), card, admin.UserId, "2024-06-01"),
+                                                line(food, yuan(11), card, lina.UserId, "2024-05-31"),
+                                                line(food, yuan(13), card, admin.UserId, "2024-05-31")}),
+        admin);
+    // An open item that used 30 of the prepayment, as its own writer stores it.
+    db->exec("insert into fixedsz(fixedid,Rmoney,TypeId) values('UFH00000001',300000,'" + numbers[0] + "')");
+    db->exec("update consume_record set Rye=Rye-300000 where recordid='" + numbers[0] + "'");
+    const auto clean = engine::CheckBalances(*db);
+    for (const auto& d : clean.differences) ADD_FAILURE() << engine::DescribeDifference(d);
+    EXPECT_EQ(clean.prepaymentsChecked, 1);
+    EXPECT_EQ(clean.budgetRowsChecked, 2);
+    EXPECT_EQ(count("select UseJe from ZCbudget where BdgMonth='2024年5月'"), yuan(93).units());
+
+    const struct {
+        const char* sql;
+        const char* column;
+        std::string key;
+    } cases[] = {
+        {"update fixedsz set Rmoney=200000", "Rye", numbers[0]},
+        {"update fixedsz set fixedid='USH00000001'", "Rye", numbers[0]}, // a received prepayment names no expense
+        {"update consume_record set TreeNodeID='TID09999999' where Rdate='2024-05-31' and Rmoney=130000", "UseJe",
+         "2024年5月/" + food + "/" + admin.UserId},
+    };
+    for (const auto& c : cases) {
+        engine::Transaction tx(*db);
+        db->exec(c.sql);
+        const auto report = engine::CheckBalances(*db);
+        ASSERT_EQ(report.differences.size(), 1u) << c.sql;
+        EXPECT_EQ(report.differences[0].column, c.column) << c.sql;
+        EXPECT_EQ(report.differences[0].key, c.key) << c.sql;
+        tx.rollback();
+    }
+}
+
 TEST(CheckCommand, ExitCodesTellAgreementDifferenceAndFailure)
 {
     testsupport::TempFolder home;
@@ -293,6 +341,8 @@ TEST(CheckCommand, ExitCodesTellAgreementDifferenceAndFailure)
     auto clean = testsupport::runCommand(cli + "check --home " + home.path());
     EXPECT_EQ(clean.exitCode, 0) << clean.output;
     EXPECT_NE(clean.output.find("所有余额与流水一致"), std::string::npos) << clean.output;
+    EXPECT_NE(clean.output.find(" 行（用时 "), std::string::npos) << clean.output;
+    EXPECT_NE(clean.output.find(" 秒）\n"), std::string::npos) << clean.output;
 
     {
         auto db = engine::Database::openExisting(home.file("Quorvanta.mdb"));

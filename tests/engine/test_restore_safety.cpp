@@ -232,7 +232,8 @@ TEST(RestoreInUse, SessionRestoreReopensWhatIsInPlace)
 
     {
         // Refused only after the session closed its connection: it reopens.
-        Writer writer(home.db, "delete", "c.execute(\"update UserDoc set UserCode='w' where userid='HRH00000002'\")\n");
+        // (The session keeps its file in WAL mode, so the writer joins it.)
+        Writer writer(home.db, "wal", "c.execute(\"update UserDoc set UserCode='w' where userid='HRH00000002'\")\n");
         outcome = engine::RestoreSessionDatabase(session, home.archive, home.db);
         EXPECT_EQ(outcome.state, engine::RestoreOutcome::State::Refused);
         EXPECT_NE(outcome.message.find("数据库正被其他程序使用"), std::string::npos) << outcome.message;
