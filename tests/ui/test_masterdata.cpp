@@ -13,6 +13,7 @@
 #include "engine/shell/PasswordScrambler.h"
 #include "ui/ledger/Consume.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/GridPrinter.h"
 #include "ui/kit/MessageService.h"
@@ -513,6 +514,31 @@ private slots:
         QCOMPARE(tree->treeView()->currentItem()->text(0), QStringLiteral("晚餐"));
         QCOMPARE(sheet->dateEdit()->date(), sheetDate);
         ui::SetMainMdiArea(nullptr);
+    }
+
+    void cardFieldWithLeaveCheckDiesCleanly()
+    {
+        // A card closed while its checked field has the focus: the field's
+        // last focus-out comes from ~QWidget, when it is no QLineEdit any more,
+        // and must neither read it as one (the sanitizer build checks) nor run
+        // the check.
+        ScriptedAnswerer answers;
+        int checks = 0;
+        auto* card = new QDialog;
+        auto* field = new QLineEdit(QStringLiteral("有内容"), card);
+        auto* other = new QLineEdit(card);
+        ui::InstallLeaveCheck(field, nullptr, [&checks] { ++checks; return QStringLiteral("不对"); });
+        card->show();
+        QVERIFY(QTest::qWaitForWindowActive(card));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        delete field;   // as a card's row that goes away
+        QApplication::processEvents();
+        QVERIFY(other->isVisible());
+        delete card;
+        QApplication::processEvents();
+        QCOMPARE(checks, 0);
+        QVERIFY(answers.messages().empty());
     }
 
     void enterConfirmsCardsAndTheAdjustment()
