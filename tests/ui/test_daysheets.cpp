@@ -6,6 +6,7 @@
 // With QUORVANTA_SHOTS=<folder> set, a filled expense and income sheet are also
 // saved as pictures there.
 #include "ui/support/TestHome.h"
+#include "ui/support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DaySheet.h"
@@ -21,6 +22,7 @@
 #include "ui/ledger/Consume.h"
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/earning.h"
+#include "ui/masterdata/ShowTypeTree.h"
 #include "ui/shell/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
@@ -31,7 +33,9 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <deque>
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<DaySheetForm> m_form;
     std::deque<QString> m_picks;   // captions the scripted category picker chooses
     QList<engine::CategoryKind> m_pickedTrees;
+    QStringList m_searches;   // what the picker was asked to search for
 
     engine::Database& db() { return m_home->db(); }
     ui::DataGrid* grid() { return m_form->grid(); }
@@ -201,9 +206,25 @@ private:
         if (!account.isEmpty()) typeInto(row, DaySheetForm::ColBankId, account);
     }
 
+    // 保存 pressed on the toolbar; true when the sheet was posted.
+    bool pressSave(DaySheetForm* form = nullptr)
+    {
+        form = form ? form : m_form.get();
+        QSignalSpy posted(form, &DaySheetForm::posted);
+        return testsupport::pressToolbarButton(form, QStringLiteral("保存(&S)")) && posted.count() == 1;
+    }
+
+    // 修改 pressed on the toolbar; true when the header date's lines were loaded.
+    bool pressModify()
+    {
+        return testsupport::pressToolbarButton(m_form.get(), QStringLiteral("修改(&U)")) && m_form->modifying();
+    }
+
+    void pressDeleteLine() { QVERIFY(testsupport::pressToolbarButton(m_form.get(), QStringLiteral("删除行(&D)"))); }
+
     void newLine()
     {
-        m_form->action(QStringLiteral("ToolButton8"))->trigger();
+        QVERIFY(testsupport::pressToolbarButton(m_form.get(), QStringLiteral("新增行(&N)")));
         QApplication::processEvents();
     }
 
@@ -226,7 +247,9 @@ private slots:
         ui::InstallDefaultReportTemplates(m_home->path());
         m_picks.clear();
         m_pickedTrees.clear();
-        ui::SetCategoryPicker([this](engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget*) {
+        m_searches.clear();
+        ui::SetCategoryPicker([this](engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget*, const QString& search) {
+            m_searches << search;
             m_pickedTrees << kind;
             if (m_picks.empty()) return false;
             const QString caption = m_picks.front();
@@ -260,7 +283,7 @@ private slots:
 
         // After saving there is nothing to lose.
         answers.queueAnswer(ui::MessageAnswer::No); // the print offer
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QVERIFY(!m_form->hasUnsavedChanges());
         const auto asked = answers.messages().size();
         QVERIFY(m_form->close());
@@ -280,6 +303,7 @@ private slots:
         // Choosing the category fills the line's defaults and moves on to the amount.
         pick(0, QStringLiteral("早餐"));
         QCOMPARE(m_pickedTrees, QList<engine::CategoryKind>{engine::CategoryKind::Consume});
+        QCOMPARE(m_searches, QStringList{QStringLiteral("z")});   // the key that opened the picker
         QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
         QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("系统管理员"));
         QCOMPARE(model()->text(0, DaySheetForm::ColRdate), today());
@@ -302,7 +326,7 @@ private slots:
         shot(QStringLiteral("daysheet-expense"));
 
         answers.queueAnswer(MessageAnswer::No);   // the print offer
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(answers.texts(), QStringList{kPrintQuestion});
         QVERIFY(answers.unanswered().isEmpty());
 
@@ -317,8 +341,45 @@ private slots:
         QVERIFY(!m_form->modifying());
         QCOMPARE(m_form->lineCount(), 0);
         answers.clear();
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("没有可以保存的记录！")});
+    }
+
+    void typedCharacterSearchesTheCategoryPicker()
+    {
+        // The real picker: the character typed into the category cell opens it
+        // at the first detail item holding that character; typing on refines
+        // the search, Backspace takes a character back, Enter chooses.
+        ui::SetCategoryPicker({});
+        ScriptedAnswerer answers;
+        open<ui::TFConsume>();
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* picker = qobject_cast<ui::TFShowTypeTree*>(QApplication::activeModalWidget());
+            if (!picker) return;
+            QTreeWidget* view = picker->treeView();
+            auto type = [view](const QString& text) {
+                QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, text, Qt::NoModifier);
+            };
+            seen << view->currentItem()->text(0);
+            type(QStringLiteral("健"));
+            seen << view->currentItem()->text(0);
+            QTest::keyClick(view, Qt::Key_Backspace);
+            seen << view->currentItem()->text(0);
+            type(QStringLiteral("险"));
+            seen << view->currentItem()->text(0) + QLatin1Char('|') + picker->searchText();
+            QTest::keyClick(view, Qt::Key_Return);
+        });
+        QTimer::singleShot(10000, [] {
+            if (QWidget* w = QApplication::activeModalWidget()) w->close();
+        });
+        grid()->setCurrentIndex(at(0, DaySheetForm::ColRecordType));
+        QTest::sendKeyEvent(QTest::Click, grid()->viewport(), Qt::Key_unknown, QStringLiteral("保"), Qt::NoModifier);
+        QCOMPARE(seen, (QStringList{QStringLiteral("维修保养"), QStringLiteral("保健用品"), QStringLiteral("维修保养"),
+                                    QStringLiteral("保险|保险")}));
+        QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("保险"));
+        QCOMPARE(grid()->currentIndex(), at(0, DaySheetForm::ColRmoney));
+        QVERIFY(answers.messages().empty());
     }
 
     void typedValuesAreRefused()
@@ -365,7 +426,7 @@ private slots:
         auto* money = qobject_cast<ui::DropDownEdit*>(grid()->activeEditor());
         QVERIFY(money);
         money->lineEdit()->setText(QStringLiteral("x9"));
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("\"x9\"不是合法的数值！")});
         QCOMPARE(count("select count(*) from consume_record"), 0);
     }
@@ -402,7 +463,7 @@ private slots:
         // Saving checks the line in edit the same way, and writes nothing.
         answers.clear();
         grid()->setCurrentIndex(at(0, DaySheetForm::ColRemark));
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{message});
         QCOMPARE(grid()->currentIndex(), at(0, column));
         QCOMPARE(count("select count(*) from consume_record"), 0);
@@ -444,12 +505,12 @@ private slots:
 
         grid()->setCurrentIndex(at(0, DaySheetForm::ColRmoney));
         answers.queueAnswer(MessageAnswer::Cancel);
-        m_form->action(QStringLiteral("ToolButton4"))->trigger();
+        pressDeleteLine();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("确定删除当前记录吗？")});
         QCOMPARE(model()->rowCount(), 2);
 
         answers.queueAnswer(MessageAnswer::Ok);
-        m_form->action(QStringLiteral("ToolButton4"))->trigger();
+        pressDeleteLine();
         QCOMPARE(model()->rowCount(), 1);
         QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("午餐"));
         QCOMPARE(grid()->footerText(DaySheetForm::ColRmoney), QStringLiteral("4.00"));
@@ -477,7 +538,7 @@ private slots:
 
         // Warn, answer No: nothing is written, the sheet keeps its lines.
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{breakfastWarning});
         QCOMPARE(count("select count(*) from consume_record"), 0);
         QCOMPARE(m_form->lineCount(), 2);
@@ -486,7 +547,7 @@ private slots:
         answers.clear();
         answers.queueAnswer(MessageAnswer::Yes);
         answers.queueAnswer(MessageAnswer::No);   // print offer
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(answers.texts(), (QStringList{breakfastWarning, kPrintQuestion}));
         QCOMPARE(used("早餐", kAdmin), yuan(12));
         QCOMPARE(used("晚餐", kAdmin), yuan(50));
@@ -497,7 +558,7 @@ private slots:
         newLine();
         enterLine(1, QStringLiteral("早餐"), QStringLiteral("1"));
         answers.queueAnswer(MessageAnswer::Yes);
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(),
                  (QStringList{QStringLiteral("预算类型：午餐、支出人：系统管理员 的可用预算不足。\n当前可用预算为：5元。"
                                              "已被拦截，请修改后再存盘!"),
@@ -519,7 +580,7 @@ private slots:
         open<ui::TFConsume>();
         // A day without lines: said so, and the sheet stays new.
         m_form->dateEdit()->setDate(QDate::currentDate().addDays(-1));
-        QVERIFY(!m_form->loadForModification());
+        QVERIFY(!pressModify());
         QCOMPARE(answers.texts(),
                  QStringList{QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) +
                              QStringLiteral(" 您没有录入任何支出记录。")});
@@ -530,11 +591,11 @@ private slots:
         enterLine(0, QStringLiteral("买菜"), QStringLiteral("9"));
         m_form->dateEdit()->setDate(QDate::currentDate());
         answers.queueAnswer(MessageAnswer::Cancel);
-        QVERIFY(!m_form->loadForModification());
+        QVERIFY(!pressModify());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("当前表单还没有保存，是否确定要放弃此表单？")});
         QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("买菜"));
         answers.queueAnswer(MessageAnswer::Ok);
-        QVERIFY(m_form->loadForModification());
+        QVERIFY(pressModify());
         QVERIFY(m_form->modifying());
         QCOMPARE(model()->rowCount(), 2);   // the expense lines only
         QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("现金"));
@@ -547,7 +608,7 @@ private slots:
         answers.clear();
         typeInto(1, DaySheetForm::ColRmoney, QStringLiteral("25"));
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(answers.texts(), QStringList{kPrintQuestion});
         QCOMPARE(balance(engine::CashAccountId), yuan(-37.5 + 100));
         QCOMPARE(db().scalarText(("select recordid from consume_record where Rmoney=" +
@@ -559,14 +620,14 @@ private slots:
 
         // Thinned out to nothing, the day's stored lines go.
         m_form->dateEdit()->setDate(QDate::currentDate());
-        QVERIFY(m_form->loadForModification());
+        QVERIFY(pressModify());
         answers.queueAnswer(MessageAnswer::Ok);
         answers.queueAnswer(MessageAnswer::Ok);
-        m_form->deleteLineCommand();
-        m_form->deleteLineCommand();
+        pressDeleteLine();
+        pressDeleteLine();
         QCOMPARE(model()->rowCount(), 0);
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(count("select count(*) from consume_record where recordid like 'XFH%'"), 0);
         QCOMPARE(balance(engine::CashAccountId), yuan(100));
         QVERIFY(engine::CheckBalances(db()).ok());
@@ -578,10 +639,10 @@ private slots:
         db().exec("update BankType set Iskzf=0 where BankId='BAK00000002'");
         ScriptedAnswerer answers;
         open<ui::TFConsume>();
-        QVERIFY(m_form->loadForModification());
+        QVERIFY(pressModify());
         QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
         typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("5"));
-        QVERIFY(!m_form->save());
+        QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("保存失败...\n第1行：帐户“工商银行”不在帐户列表中")});
         QCOMPARE(balance("BAK00000002"), yuan(-4));
         QVERIFY(m_form->modifying());
@@ -590,7 +651,7 @@ private slots:
         answers.clear();
         typeInto(0, DaySheetForm::ColBankId, QStringLiteral("现金"));
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(balance("BAK00000002"), engine::Money());
         QCOMPARE(balance(engine::CashAccountId), yuan(-5));
     }
@@ -607,9 +668,9 @@ private slots:
             open<ui::TFConsume>();
             QCOMPARE(m_form->personBox()->count(), 1);   // only the user
             m_form->dateEdit()->setDate(lastMonth);
-            QVERIFY(m_form->loadForModification());
+            QVERIFY(pressModify());
             typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("7"));
-            QVERIFY(!m_form->save());
+            QVERIFY(!pressSave());
             QCOMPARE(answers.texts(), QStringList{QString::fromUtf8(engine::CrossMonthMessage)});
             QCOMPARE(balance(engine::CashAccountId), yuan(-6));
             QVERIFY(m_form->modifying());   // the sheet keeps its state
@@ -621,11 +682,11 @@ private slots:
         ScriptedAnswerer answers;
         open<ui::TFConsume>();
         m_form->dateEdit()->setDate(lastMonth);
-        QVERIFY(m_form->loadForModification());
+        QVERIFY(pressModify());
         QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("张三"));
         typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("7"));
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(balance(engine::CashAccountId), yuan(-7));
     }
 
@@ -648,9 +709,9 @@ private slots:
             rows = form->model()->rowCount();
             firstCategory = form->model()->text(0, DaySheetForm::ColRecordType);
             form->model()->setData(form->model()->index(0, DaySheetForm::ColRmoney), QStringLiteral("22"));
-            saved = form->save();
+            saved = pressSave(form);
             newAfterSave = !form->modifying();   // a new sheet in the same window
-            form->action(QStringLiteral("ToolButton3"))->trigger();
+            testsupport::pressToolbarButton(form, QStringLiteral("关闭(&C)"));
         });
         // Never hang on a window that was not found above.
         QTimer::singleShot(10000, [] {
@@ -695,12 +756,12 @@ private slots:
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("请填写收入类型！")});
         answers.clear();
         answers.queueAnswer(MessageAnswer::Ok);
-        m_form->deleteLineCommand();
+        pressDeleteLine();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("确定删除当前记录？")});
 
         answers.clear();
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(answers.texts(), QStringList{kPrintQuestion});   // no budget question
         QCOMPARE(balance(engine::CashAccountId), yuan(1000));
         QCOMPARE(balance("BAK00000003"), yuan(3.21));
@@ -709,11 +770,11 @@ private slots:
 
         // Changing the income day leaves expense lines of the same day alone.
         storeDay(engine::SheetKind::Expense, today(), kAdmin, {{"早餐", 0.5}});
-        QVERIFY(m_form->loadForModification());
+        QVERIFY(pressModify());
         QCOMPARE(model()->rowCount(), 2);
         typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("900"));
         answers.queueAnswer(MessageAnswer::No);
-        QVERIFY(m_form->save());
+        QVERIFY(pressSave());
         QCOMPARE(balance(engine::CashAccountId), yuan(899.5));
         QCOMPARE(count("select count(*) from consume_record where recordid like 'XFH%'"), 1);
         QVERIFY(engine::CheckBalances(db()).ok());

@@ -5,12 +5,15 @@
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
 #include "ui/support/TestHome.h"
+#include "ui/support/Toolbar.h"
 
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
 #include "engine/shell/PasswordScrambler.h"
+#include "ui/ledger/Consume.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/GridPrinter.h"
 #include "ui/kit/MessageService.h"
@@ -36,6 +39,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -211,7 +216,7 @@ private slots:
 
         // A new child of 食品酒水, named in place.
         w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("食品酒水"))));
-        w.addNode(/*asChild*/ true);
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("新增下级(&L)")));
         engine::CategoryNode* added = w.treeView()->currentNode();
         QVERIFY(added);
         QCOMPARE(added->parent, w.findNode(QStringLiteral("食品酒水")));
@@ -229,7 +234,7 @@ private slots:
 
         // An empty name is refused and the old one kept.
         w.itemOf(added)->setText(0, QStringLiteral("   "));
-        QCOMPARE(answers.lastText(), QStringLiteral("分类名称不能为空，请重新输入！"));
+        QTRY_COMPARE(answers.lastText(), QStringLiteral("分类名称不能为空，请重新输入！"));
         QCOMPARE(w.itemOf(added)->text(0), QStringLiteral("夜宵"));
 
         // Rename in place; the save takes the text of the editor still open.
@@ -357,6 +362,7 @@ private slots:
         addLedgerLine(db, "XFH00000001", lunchId, "BAK00000001", kAdmin.c_str(), -20);
 
         ui::TFtype_tree w(engine::CategoryKind::Consume);
+        w.show();
         struct Case { const char* caption; const char* message; };
         const Case refused[] = {
             {"食品酒水", "如果要删除此分类，必须先删除或移出此分类下的所有子分类。"},
@@ -371,18 +377,18 @@ private slots:
 
         w.treeView()->setCurrentItem(w.itemOf(w.findNode(QStringLiteral("买菜"))));
         answers.queueAnswer(MessageAnswer::Cancel);
-        w.deleteCurrent();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("删除(&D)")));
         QCOMPARE(answers.lastText(), QStringLiteral("确定删除当前项目吗？"));
         QVERIFY(w.findNode(QStringLiteral("买菜")));
         answers.queueAnswer(MessageAnswer::Ok);
-        w.deleteCurrent();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("删除(&D)")));
         QVERIFY(!w.findNode(QStringLiteral("买菜")));
         // The deletion reaches the table only with the save.
         QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 1);
         // The selection moved on to the neighbour.
         QVERIFY(w.treeView()->currentNode());
         QCOMPARE(ui::Utf8(w.treeView()->currentNode()->text), QStringLiteral("水果零食"));
-        w.save();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("保存(&S)")));
         QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "买菜"), 0);
         QCOMPARE(count(db, "select count(*) from TreeStruMx where TreeNodeCaption=:v", "午餐"), 1);
         QVERIFY(answers.unanswered().isEmpty());
@@ -396,10 +402,11 @@ private slots:
         auto& db = home.db();
         // A third level, which the picker keeps folded.
         ui::TFtype_tree editor(engine::CategoryKind::Consume);
+        editor.show();
         editor.treeView()->setCurrentItem(editor.itemOf(editor.findNode(QStringLiteral("早餐"))));
-        editor.addNode(true);
+        QVERIFY(testsupport::pressToolbarButton(&editor, QStringLiteral("新增下级(&L)")));
         nameInPlace(editor, QStringLiteral("豆浆油条"));
-        editor.save();
+        QVERIFY(testsupport::pressToolbarButton(&editor, QStringLiteral("保存(&S)")));
 
         ui::TFShowTypeTree picker(engine::CategoryKind::Consume);
         QVERIFY(picker.load(db));
@@ -449,6 +456,130 @@ private slots:
         QVERIFY(answers.unanswered().isEmpty());
     }
 
+    void refusedEmptyNameKeepsTheFocusInTheTree()
+    {
+        // The refusal of an empty name waits until the in-place editor has
+        // closed, and the focus then returns to the category: keys typed next
+        // go to the tree, not to the expense sheet open beside it.
+        TestHome home;
+        home.loginAs(kAdmin);
+        struct Answerer : ScriptedAnswerer {
+            QTreeWidget* view = nullptr;
+            QWidget* elsewhere = nullptr;
+            bool editorOpenAtMessage = false;
+            MessageAnswer ask(QWidget* parent, const QString& caption, const QString& text, ui::MessageIcon icon,
+                              ui::MessageButtons buttons) override
+            {
+                QWidget* editor = view->indexWidget(view->currentIndex());
+                editorOpenAtMessage = editor && editor->isVisible();
+                // A real message box takes the focus away while it is open.
+                if (elsewhere) elsewhere->setFocus(Qt::OtherFocusReason);
+                return ScriptedAnswerer::ask(parent, caption, text, icon, buttons);
+            }
+        } answers;
+
+        QMainWindow frame;
+        auto* area = new QMdiArea;
+        frame.setCentralWidget(area);
+        ui::SetMainMdiArea(area);
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        auto* sheet = new ui::TFConsume;
+        QVERIFY(sheet->initialise());
+        ui::ShowMdiChild(sheet, QStringLiteral("FConsume"));
+        const QDate sheetDate = sheet->dateEdit()->date();
+        auto* tree = new ui::TFtype_tree(engine::CategoryKind::Consume);
+        ui::ShowMdiChild(tree, QStringLiteral("Ftype_tree_2"));
+        answers.view = tree->treeView();
+        answers.elsewhere = sheet->dateEdit();
+
+        tree->treeView()->setCurrentItem(tree->itemOf(tree->findNode(QStringLiteral("早餐"))));
+        tree->treeView()->setFocus();
+        QTRY_VERIFY(tree->treeView()->hasFocus());
+        QVERIFY(testsupport::pressToolbarButton(tree, QStringLiteral("重命名(&R)")));
+        auto* editor = qobject_cast<QLineEdit*>(tree->treeView()->indexWidget(tree->treeView()->currentIndex()));
+        QVERIFY(editor);
+        QTRY_VERIFY(editor->hasFocus());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(answers.lastText(), QStringLiteral("分类名称不能为空，请重新输入！"));
+        QVERIFY(!answers.editorOpenAtMessage);
+        QTRY_VERIFY(tree->treeView()->hasFocus());
+        QCOMPARE(tree->treeView()->currentItem()->text(0), QStringLiteral("早餐"));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(tree->treeView()->currentItem()->text(0), QStringLiteral("晚餐"));
+        QCOMPARE(sheet->dateEdit()->date(), sheetDate);
+        ui::SetMainMdiArea(nullptr);
+    }
+
+    void cardFieldWithLeaveCheckDiesCleanly()
+    {
+        // A card closed while its checked field has the focus: the field's
+        // last focus-out comes from ~QWidget, when it is no QLineEdit any more,
+        // and must neither read it as one (the sanitizer build checks) nor run
+        // the check.
+        ScriptedAnswerer answers;
+        int checks = 0;
+        auto* card = new QDialog;
+        auto* field = new QLineEdit(QStringLiteral("有内容"), card);
+        auto* other = new QLineEdit(card);
+        ui::InstallLeaveCheck(field, nullptr, [&checks] { ++checks; return QStringLiteral("不对"); });
+        card->show();
+        QVERIFY(QTest::qWaitForWindowActive(card));
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        delete field;   // as a card's row that goes away
+        QApplication::processEvents();
+        QVERIFY(other->isVisible());
+        delete card;
+        QApplication::processEvents();
+        QCOMPARE(checks, 0);
+        QVERIFY(answers.messages().empty());
+    }
+
+    void enterConfirmsCardsAndTheAdjustment()
+    {
+        // OK is the default button: Enter in a field that has no use of its
+        // own for it confirms the dialog.
+        TestHome home;
+        home.loginAs(kAdmin);
+        ScriptedAnswerer answers;
+        auto& db = home.db();
+        engine::BankAccountCard cash;
+        cash.BankId = "BAK00000001";
+        cash.BankName = "现金";
+        cash.ShortName = "现金";
+        cash.RMoney = engine::Money::fromYuan(20);
+
+        auto pressEnter = [](QDialog& dialog, QPushButton* ok, QWidget* field) {
+            dialog.show();
+            QVERIFY(ok->isDefault());
+            field->setFocus();
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+        ui::TFBankadjust adjust(cash);
+        adjust.increaseEdit()->setText(QStringLiteral("12.5"));
+        pressEnter(adjust, adjust.okButton(), adjust.increaseEdit());
+        QCOMPARE(adjust.result(), int(QDialog::Accepted));
+        QCOMPARE(adjust.amount(), engine::Money::fromDouble(12.5));
+
+        ui::TFzhycard person(db, engine::LoadPersonCard(db, kAdmin, home.session().CurrentUser),
+                             home.session().CurrentUser, 1);
+        person.birthdayEdit()->setText(QStringLiteral("5月1日"));
+        pressEnter(person, person.okButton(), person.birthdayEdit());
+        QCOMPARE(person.result(), int(QDialog::Accepted));
+
+        ui::TFBankCard account(db, engine::BankAccountCard{}, /*isNew*/ true);
+        pressEnter(account, account.okButton(), account.payableCheck());
+        // OK ran its checks: the card is still empty.
+        QVERIFY(answers.lastText().contains(QStringLiteral("不能为空")));
+        QCOMPARE(account.result(), int(QDialog::Rejected));
+    }
+
     void pickerOnEmptyTreeOpensMaintenance()
     {
         TestHome home;
@@ -465,7 +596,7 @@ private slots:
         QCOMPARE(tree->kind(), engine::CategoryKind::Earning);
         QVERIFY(tree->tree().empty());
         // The maintenance window starts the first category with "新增".
-        tree->addNode(false);
+        QVERIFY(testsupport::pressToolbarButton(tree, QStringLiteral("新增(&N)")));
         QCOMPARE(tree->tree().size(), std::size_t(1));
         tree->tree().setModified(false);
         delete opened;

@@ -74,6 +74,8 @@ private slots:
     void cellTextsWithLunarLineFestivalsAndMessages();
     void lunarFestivalsNeedTheLunarLineAndAFormableDate();
     void todayMarkOnlyInTheCurrentMonth();
+    void cellTextsFitWithoutOverlapping_data();
+    void cellTextsFitWithoutOverlapping();
     void paintsBackgroundsGradientsAndTexts();
     void drawBufferRepaintsOnlyAfterAReset();
     void customDrawOfEmptyCellsCanReplaceTheFill();
@@ -375,6 +377,64 @@ void TestObCalendar::todayMarkOnlyInTheCurrentMonth()
     QCOMPARE(marked, 1);
     cal->setDate(today.addMonths(1));
     for (int day = 1; day <= cal->date().daysInMonth(); ++day) QVERIFY(!contentOfDay(*cal, day).today);
+}
+
+void TestObCalendar::cellTextsFitWithoutOverlapping_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("points");
+    QTest::newRow("default size") << QSize(329, 225) << 9;
+    QTest::newRow("default size, large font") << QSize(329, 225) << 12;
+    QTest::newRow("larger control") << QSize(720, 480) << 9;
+}
+
+void TestObCalendar::cellTextsFitWithoutOverlapping()
+{
+    // Day number, lunar line, "今天" and the festivals each keep to a box of
+    // their own inside the cell, and the painting keeps to those boxes.
+    QFETCH(QSize, size);
+    QFETCH(int, points);
+    const QDate today = QDate::currentDate();
+    auto cal = calendarOn(today, size);
+    cal->setFont(QFont(QStringLiteral("Noto Sans CJK SC"), points));
+    cal->setShowCHCal(true);
+    const QString mmdd = today.toString(QStringLiteral("MM-dd"));
+    cal->setMessages({{QStringLiteral("S") + mmdd, {QStringLiteral("纪念日=")}},
+                      {QStringLiteral("S") + QDate(today.year(), today.month(), 1).toString(QStringLiteral("MM-dd")),
+                       {QStringLiteral("节=")}}});
+    for (int day = 1; day <= today.daysInMonth(); ++day) {
+        const QPoint at = cellOfDay(*cal, day);
+        const QRect cell(QPoint(0, 0), cal->grid()->cellRect(at.x(), at.y()).size());
+        const ui::TOBCellLayout layout = cal->cellLayout(at.x(), at.y());
+        QList<QRect> boxes = {layout.number, layout.lunar};
+        QVERIFY2(!layout.number.isEmpty() && !layout.lunar.isEmpty(), qPrintable(QString::number(day)));
+        QCOMPARE(layout.today.isEmpty(), day != today.day());
+        if (!layout.today.isEmpty()) boxes << layout.today;
+        boxes << layout.festivalRects;
+        for (int i = 0; i < boxes.size(); ++i) {
+            QVERIFY2(cell.contains(boxes[i]), qPrintable(QStringLiteral("day %1 box %2").arg(day).arg(i)));
+            for (int j = i + 1; j < boxes.size(); ++j)
+                QVERIFY2(!boxes[i].intersects(boxes[j]), qPrintable(QStringLiteral("day %1 boxes %2 %3").arg(day).arg(i).arg(j)));
+        }
+        // Black text (number, lunar line) only in its boxes; the blue mark only
+        // in its own (a pixel of smoothing allowed around each).
+        const QImage image = cal->cellImage(at.x(), at.y(), false);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                const QPoint p(x, y);
+                if (std::max({c.red(), c.green(), c.blue()}) < 110)
+                    QVERIFY2(layout.number.adjusted(-1, -1, 1, 1).contains(p) || layout.lunar.adjusted(-1, -1, 1, 1).contains(p),
+                             qPrintable(QStringLiteral("day %1 dark pixel at %2,%3").arg(day).arg(x).arg(y)));
+                if (isBlue(c))
+                    QVERIFY2(layout.today.adjusted(-1, -1, 1, 1).contains(p),
+                             qPrintable(QStringLiteral("day %1 blue pixel at %2,%3").arg(day).arg(x).arg(y)));
+            }
+    }
+    // The festival of today stands between the number and the mark when there
+    // is room for it, else it is left out rather than drawn over them.
+    const ui::TOBCellLayout todayLayout = cal->cellLayout(cellOfDay(*cal, today.day()).x(), cellOfDay(*cal, today.day()).y());
+    for (const QRect& r : todayLayout.festivalRects) QVERIFY(r.right() < todayLayout.today.left());
 }
 
 void TestObCalendar::paintsBackgroundsGradientsAndTexts()

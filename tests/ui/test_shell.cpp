@@ -5,12 +5,17 @@
 #include "engine/shell/PasswordScrambler.h"
 #include "engine/shell/SettingsKeys.h"
 #include "ui/kit/MessageService.h"
+#include "ui/kit/ReportTemplate.h"
+#include "ui/ledger/Consume.h"
+#include "ui/ledger/DaySheetForm.h"
+#include "ui/kit/GridModel.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/shell/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/Skins.h"
 #include "ui/shell/UserLogIn.h"
+#include "ui/shell/startup.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -28,6 +34,7 @@
 #include <QtTest>
 
 using testsupport::TestHome;
+using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 
 class TestShell : public QObject {
@@ -286,6 +293,112 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    void unsavedSheetStopsLogoutAndClose()
+    {
+        // Every child window is asked first: a sheet the user keeps stops the
+        // logout, or the closing before the backup question, and keeps its edit.
+        TestHome home;
+        home.loginAs("HRH00000001");
+        ScriptedAnswerer answers;
+        ui::TFMainForm w;
+        w.show();
+        bool loginShown = false;
+        w.setLoginFunction([&loginShown] { return loginShown = true; });
+        auto* sheet = new ui::TFConsume;
+        QVERIFY(sheet->initialise());
+        ui::ShowMdiChild(sheet, QStringLiteral("FConsume"));
+        QPointer<ui::DaySheetForm> kept(sheet);
+        sheet->model()->setData(sheet->model()->index(0, ui::DaySheetForm::ColRemark), QStringLiteral("没保存的"));
+        const QString unsaved = QStringLiteral("当前表单还没有保存，是否确定退出？");
+
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w.findMenuAction(QStringLiteral("注销"))->trigger();
+        QCOMPARE(answers.texts(), QStringList{unsaved});
+        QVERIFY(!loginShown);
+        QVERIFY(kept);
+        QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(kept->model()->text(0, ui::DaySheetForm::ColRemark), QStringLiteral("没保存的"));
+
+        answers.queueAnswer(MessageAnswer::Cancel);
+        QVERIFY(!w.close());
+        QCOMPARE(answers.texts(), (QStringList{unsaved, unsaved}));   // no backup question yet
+        QVERIFY(kept);
+
+        // Given up, the sheet goes first, then the backup question.
+        answers.queueAnswer(MessageAnswer::Ok);
+        answers.queueAnswer(MessageAnswer::No);
+        QVERIFY(w.close());
+        QCOMPARE(answers.texts(), (QStringList{unsaved, unsaved, unsaved, QStringLiteral("退出前是否要进行数据备份？")}));
+        QTRY_VERIFY(!kept);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void loginDialogKeepsItsSize()
+    {
+        // 295 pixels wide; failed attempts change only the hint's text, the
+        // password-hint area alone changes the height.
+        TestHome home;
+        ScriptedAnswerer answers;
+        ui::TFUserLogIn login(home.db(), {});
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        const QSize size = login.size();
+        QCOMPARE(size.width(), 295);
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            login.codeEdit()->setText(QStringLiteral("nobody"));
+            login.loginButton()->click();
+            QCOMPARE(login.hintLabel()->text(), QStringLiteral("此用户不存在！"));
+            QCOMPARE(login.size(), size);
+        }
+        QVERIFY(login.forgotButton()->isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::TFUserLogIn::initialHint(), 3000);
+        QCOMPARE(login.size(), size);
+        login.forgotButton()->click();
+        QCOMPARE(login.width(), 295);
+        QVERIFY(login.height() > size.height());
+        login.forgotButton()->click();
+        QCOMPARE(login.size(), size);
+    }
+
+    void deletedSkinsAndTemplatesStayDeleted()
+    {
+        // Shipped files are installed once: what the user deleted or changed
+        // stays so at the next start; a shipped file never installed comes.
+        TestHome home;
+        home.loginAs("HRH00000001");
+        QCOMPARE(ui::InstallShippedSkins(), QString());
+        QCOMPARE(ui::InstallDefaultReportTemplates(home.path()), 2);
+        const QStringList skins = ui::SkinFiles();
+        QVERIFY(skins.size() >= 2);
+        const QDir skinDir(ui::SkinFolder());
+        QVERIFY(QFile::remove(skinDir.filePath(skins[0])));
+        QVERIFY(QFile::remove(home.file(QStringLiteral("Payout.fr3"))));
+        QFile income(home.file(QStringLiteral("Income.fr3")));
+        QVERIFY(income.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        income.write("mine");
+        income.close();
+
+        // The next start.
+        QCOMPARE(ui::InstallShippedSkins(), QString());
+        QCOMPARE(ui::InstallDefaultReportTemplates(home.path()), 0);
+        QCOMPARE(ui::SkinFiles(), skins.mid(1));
+        QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("Payout.fr3"))));
+        QVERIFY(income.open(QIODevice::ReadOnly));
+        QCOMPARE(income.readAll(), QByteArray("mine"));
+
+        // A skin the list does not name (new in this version) is installed.
+        QFile list(home.file(QStringLiteral(".shipped-files")));
+        QVERIFY(list.open(QIODevice::ReadOnly));
+        const QByteArray listed = list.readAll();
+        list.close();
+        QVERIFY(listed.contains(("skin/" + skins[0]).toUtf8()));
+        QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        list.write(QByteArray(listed).replace(("skin/" + skins[0] + "\n").toUtf8(), QByteArray()));
+        list.close();
+        QCOMPARE(ui::InstallShippedSkins(), QString());
+        QCOMPARE(ui::SkinFiles(), skins);
+    }
+
     void marqueeWrapsAround()
     {
         TestHome home;
@@ -418,6 +531,17 @@ private slots:
         for (const char* name : {"WAITFOR", "backgroud", "ABOUT"})
             QVERIFY2(ui::LoadJpegResource(&label, QString::fromUtf8(name)), name);
         QVERIFY(!ui::LoadJpegResource(&label, QStringLiteral("nothing")));
+    }
+
+    void qtSpeaksChineseAndTitlesAreTheWindowsOwn()
+    {
+        // Qt's own dialogs and menus in Chinese; no display name that Qt would
+        // append to every window title.
+        ui::SetUpApplication();
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("取消"));
+        QCOMPARE(QCoreApplication::translate("QLineEdit", "Select All"), QStringLiteral("全选"));
+        QCoreApplication::setApplicationName(QStringLiteral("probe"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("probe"));
     }
 
     void secondStartRaisesTheFirstAndEndsSilently()

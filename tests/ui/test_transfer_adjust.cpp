@@ -5,6 +5,7 @@
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
 #include "ui/support/TestHome.h"
+#include "ui/support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/BankCount.h"
@@ -29,6 +30,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -41,6 +43,23 @@ using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 using ui::TFBankCount;
 using engine::Money;
+
+namespace {
+
+// 保存 pressed on the sheet's toolbar; true when the sheet was posted.
+bool pressSave(TFBankCount* sheet)
+{
+    QSignalSpy posted(sheet, &TFBankCount::posted);
+    return testsupport::pressToolbarButton(sheet, QStringLiteral("保存(&S)")) && posted.count() == 1;
+}
+
+// 修改 pressed on the sheet's toolbar; true when the header date's transfers were loaded.
+bool pressModify(TFBankCount* sheet)
+{
+    return testsupport::pressToolbarButton(sheet, QStringLiteral("修改(&U)")) && sheet->isModifying();
+}
+
+} // namespace
 
 namespace {
 
@@ -289,7 +308,7 @@ private slots:
         answers.queueAnswer(ui::MessageAnswer::Cancel);
         QVERIFY(!w->close());
         QCOMPARE(answers.lastText(), QStringLiteral("当前表单还没有保存，是否确定退出？"));
-        QVERIFY(w->saveSheet());
+        QVERIFY(pressSave(w));
         QVERIFY(!w->hasUnsavedChanges());
         const auto asked = answers.messages().size();
         QVERIFY(w->close());
@@ -328,7 +347,7 @@ private slots:
         QCOMPARE(w->grid()->footerText(TFBankCount::ColRmoney), QStringLiteral("130.50"));
         QVERIFY(answers.messages().empty());
 
-        QVERIFY(w->saveSheet());
+        QVERIFY(pressSave(w));
         QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
         QCOMPARE(balance(db, kCash), yuan(-100) + Money::fromUnits(305000));
         QCOMPARE(balance(db, kCard), yuan(1100) - Money::fromUnits(305000));
@@ -381,7 +400,7 @@ private slots:
         QVERIFY(answers.messages().empty());
 
         // Saving stores the line first: the check stops it and points at the column.
-        QVERIFY(!w->saveSheet());
+        QVERIFY(!pressSave(w));
         QCOMPARE(answers.lastText(), message);
         QTRY_COMPARE(w->grid()->currentIndex().column(), column);
         QCOMPARE(w->grid()->currentIndex().row(), 0);
@@ -450,11 +469,11 @@ private slots:
             QCOMPARE(w->accountNames(), QStringList{QStringLiteral("现金")});
             // An empty new sheet has nothing to save.
             answers.clear();
-            QVERIFY(!w->saveSheet());
+            QVERIFY(!pressSave(w));
             QCOMPARE(answers.lastText(), QStringLiteral("没有可以保存的记录！"));
             // A transfer from an account to itself is accepted; it moves nothing.
             enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("现金"), QStringLiteral("50"));
-            QVERIFY(w->saveSheet());
+            QVERIFY(pressSave(w));
             QCOMPARE(balance(db, kCash), Money());
             QCOMPARE(transferNumbers(db).size(), 2);
             expectBalancesAgree(db);
@@ -472,8 +491,8 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->personBox()->count(), 1);   // only the user's own name
         w->dateEdit()->setDate(lastMonth);
-        QVERIFY(w->loadForModification());
-        QVERIFY(!w->saveSheet());
+        QVERIFY(pressModify(w));
+        QVERIFY(!pressSave(w));
         QCOMPARE(answers.lastText(), QStringLiteral("此笔记录已跨月，不能再修改！请用高级用户登陆修改。"));
         QCOMPARE(balance(db, kCard), yuan(1010));
     }
@@ -527,14 +546,14 @@ private slots:
 
         // A day without transfers: the message with a question mark, still a new sheet.
         w->dateEdit()->setDate(QDate(2001, 1, 3));
-        QVERIFY(!w->loadForModification());
+        QVERIFY(!pressModify(w));
         QCOMPARE(answers.lastText(), QStringLiteral("2001-01-03 您没有录入任何转帐记录。"));
         QCOMPARE(answers.messages().back().icon, ui::MessageIcon::Question);
         QVERIFY(!w->isModifying());
 
         // Today: one line per transfer, read from the incoming lines.
         w->dateEdit()->setDate(QDate::currentDate());
-        QVERIFY(w->loadForModification());
+        QVERIFY(pressModify(w));
         QVERIFY(w->isModifying());
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->text(0, TFBankCount::ColFromBank), QStringLiteral("现金"));
@@ -553,7 +572,7 @@ private slots:
         QTest::keyClick(w->grid()->viewport(), Qt::Key_Down);
         QCOMPARE(m->rowCount(), 2);
         enterLine(*w, 1, QStringLiteral("工资卡"), QStringLiteral("现金"), QStringLiteral("1"));
-        QVERIFY(w->saveSheet());
+        QVERIFY(pressSave(w));
         QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
 
         QCOMPARE(balance(db, kCash), yuan(-60 + 1 + 7));
@@ -566,8 +585,8 @@ private slots:
 
         // Saving the loaded day unchanged moves nothing and renumbers it.
         w->dateEdit()->setDate(QDate::currentDate());
-        QVERIFY(w->loadForModification());
-        QVERIFY(w->saveSheet());
+        QVERIFY(pressModify(w));
+        QVERIFY(pressSave(w));
         QCOMPARE(balance(db, kCard), yuan(1000 + 60 - 1 - 7));
         QCOMPARE(transferNumbers(db).last(), QStringLiteral("BCK00000014"));
         QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 6);
@@ -640,7 +659,7 @@ private slots:
             QCOMPARE(sheet->model()->rowCount(), 1);
             QCOMPARE(sheet->model()->money(0, TFBankCount::ColRmoney), yuan(30));
             sheet->model()->setValue(0, TFBankCount::ColRmoney, QVariant::fromValue(yuan(45)));
-            QVERIFY(sheet->saveSheet());
+            QVERIFY(pressSave(sheet));
             // 关闭 closes the window.
             sheet->action(QStringLiteral("ToolButton3"))->trigger();
             QVERIFY(!dialog->isVisible());
@@ -669,7 +688,7 @@ private slots:
         ScriptedAnswerer answers;
         TFBankCount* w = openSheetByCommand();
         QVERIFY(w);
-        QVERIFY(w->loadForModification());
+        QVERIFY(pressModify(w));
         w->grid()->setCurrentIndex(w->model()->index(1, TFBankCount::ColToBank));
         w->showNormal();
         w->resize(1180, 520);

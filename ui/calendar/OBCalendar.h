@@ -82,6 +82,34 @@ struct TOBCellContent {
     QList<TOBMessageLine> lines;   // the day's messages, top to bottom
 };
 
+// Where a day cell's texts go, from the cell's size and the control's font:
+// each text's ink box (the pixels it covers, in cell coordinates), the point
+// its baseline starts at, and its font. The day number and the "今天" mark
+// share the top line, the lunar line lies under them, the festivals fill the
+// top line between number and mark, and the message lines start at linesTop.
+// The fonts are the control's (the number), two points smaller (lunar line,
+// festivals, messages) and two points larger (the mark); where the texts would
+// not fit beside and under each other (a small control such as one of the
+// default size 329 x 225) they shrink together, the mark first.
+struct TOBCellLayout {
+    QFont numberFont;
+    QFont lunarFont;    // may be smaller than smallFont for a long lunar text
+    QFont markFont;
+    QFont smallFont;    // message lines
+    QFont festivalFont; // smallFont, or smaller to stay on the top line
+    QRect number;
+    QPoint numberOrigin;
+    QRect lunar;        // empty without the lunar line
+    QPoint lunarOrigin;
+    QRect today;        // empty without the mark
+    QPoint todayOrigin;
+    QStringList festivals;          // as drawn (a name without room is shortened)
+    QList<QRect> festivalRects;
+    QList<QPoint> festivalOrigins;
+    int linesTop = 0;
+};
+TOBCellLayout LayoutDayCell(const QSize& cell, const QFont& font, bool showLunar, const TOBCellContent& content);
+
 // Raised after the built-in painting of a cell. For a day cell the canvas is
 // the cell's cached bitmap and rect is (0, 0, width, height); for a cell
 // without a day (day -1) it is the grid itself and the cell's grid rectangle,
@@ -193,6 +221,8 @@ public:
     QString nextButtonText() const;
     // What a cell draws, the same data the painting uses.
     TOBCellContent cellContent(int col, int row) const;
+    // Where a day cell draws it (cells without a day: an empty layout).
+    TOBCellLayout cellLayout(int col, int row);
     // The cell's picture as painted (through the draw buffer).
     QImage cellImage(int col, int row, bool selected);
     // The drag picture: the selected-state bitmap of the current cell with

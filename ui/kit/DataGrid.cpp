@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
@@ -151,15 +152,18 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent)
 
     m_footerWidget = new GridFooter(this);
     m_footerWidget->hide();
+    // The headers and scroll bars are children: they are destroyed, and may
+    // still signal, after ~DataGrid has run. Their connections hang on
+    // m_alive, which dies with the DataGrid part of the object.
     auto repaintFooter = [this] { m_footerWidget->update(); };
-    connect(hh, &QHeaderView::sectionResized, this, repaintFooter);
-    connect(hh, &QHeaderView::sectionMoved, this, repaintFooter);
-    connect(hh, &QHeaderView::geometriesChanged, this, repaintFooter);
-    connect(hh, &QHeaderView::sectionCountChanged, this, [this] { markFooterDirty(); });
-    connect(hh, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
+    connect(hh, &QHeaderView::sectionResized, &m_alive, repaintFooter);
+    connect(hh, &QHeaderView::sectionMoved, &m_alive, repaintFooter);
+    connect(hh, &QHeaderView::geometriesChanged, &m_alive, repaintFooter);
+    connect(hh, &QHeaderView::sectionCountChanged, &m_alive, [this] { markFooterDirty(); });
+    connect(hh, &QHeaderView::sectionClicked, &m_alive, [this](int section) { onHeaderClicked(section); });
     // Hiding a row resizes its section to 0: the shown rows change.
-    connect(vh, &QHeaderView::sectionResized, this, [this] { markFooterDirty(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
+    connect(vh, &QHeaderView::sectionResized, &m_alive, [this] { markFooterDirty(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, &m_alive, repaintFooter);
 
     auto* find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WidgetWithChildrenShortcut);
@@ -183,14 +187,14 @@ void DataGrid::setModel(QAbstractItemModel* model)
     horizontalHeader()->setSortIndicatorShown(false);
     if (model) {
         auto dirty = [this] { markFooterDirty(); };
-        m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, this, dirty)
-                           << connect(model, &QAbstractItemModel::rowsInserted, this, dirty)
-                           << connect(model, &QAbstractItemModel::rowsRemoved, this, dirty)
-                           << connect(model, &QAbstractItemModel::layoutChanged, this, dirty)
-                           << connect(model, &QAbstractItemModel::headerDataChanged, this, dirty)
-                           << connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
-                                      &DataGrid::onModelAboutToBeReset)
-                           << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::onModelReset);
+        m_modelConnections << connect(model, &QAbstractItemModel::dataChanged, &m_alive, dirty)
+                           << connect(model, &QAbstractItemModel::rowsInserted, &m_alive, dirty)
+                           << connect(model, &QAbstractItemModel::rowsRemoved, &m_alive, dirty)
+                           << connect(model, &QAbstractItemModel::layoutChanged, &m_alive, dirty)
+                           << connect(model, &QAbstractItemModel::headerDataChanged, &m_alive, dirty)
+                           << connect(model, &QAbstractItemModel::modelAboutToBeReset, &m_alive,
+                                      [this] { onModelAboutToBeReset(); })
+                           << connect(model, &QAbstractItemModel::modelReset, &m_alive, [this] { onModelReset(); });
     }
     applyColumnSettings();
     markFooterDirty();
@@ -518,11 +522,18 @@ bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event
     if (index.isValid() && isEllipsisColumn(index.column()) &&
         (trigger == DoubleClicked || trigger == EditKeyPressed || trigger == AnyKeyPressed)) {
         if (!isCellEditable(index)) return false;
+        QString typed;
         if (trigger == AnyKeyPressed && event && event->type() == QEvent::KeyPress) {
             // Only a typed character opens the picker, not a bare modifier.
-            if (static_cast<QKeyEvent*>(event)->text().trimmed().isEmpty()) return false;
+            typed = static_cast<QKeyEvent*>(event)->text().trimmed();
+            if (typed.isEmpty()) return false;
+        } else if (trigger == AnyKeyPressed && event && event->type() == QEvent::InputMethod) {
+            // Text of an input method (Chinese characters) opens it as well.
+            typed = static_cast<QInputMethodEvent*>(event)->commitString().trimmed();
+            if (typed.isEmpty()) return false;
         }
-        emit ellipsisClicked(index.row(), index.column());
+        // The typed text goes with it: the picker starts searching for it.
+        emit ellipsisClicked(index.row(), index.column(), typed);
         return false;
     }
     return QTableView::edit(index, trigger, event);

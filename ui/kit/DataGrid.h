@@ -10,7 +10,7 @@
 //    refused with a message and the old value kept), a drop-down calculator for
 //    money, a drop-down calendar for dates, an ellipsis button for columns that
 //    are chosen through a picker (ellipsisClicked(), also on double-click and on
-//    typing); a text that is not a number is refused with
+//    typing, with the typed text); a text that is not a number is refused with
 //    "<text>"不是合法的数值！ and the old value kept;
 //  - Enter moves to the next editable cell, at the end of a row to the first
 //    editable cell of the next row, and after the last row asks the window for a
@@ -148,7 +148,9 @@ public:
     using QTableView::edit;
 
 signals:
-    void ellipsisClicked(int row, int column);
+    // typed: the text typed into the cell that opened the picker ("" for a
+    // click, a double-click or F2).
+    void ellipsisClicked(int row, int column, const QString& typed = QString());
     // Enter was pressed in the last editable cell of the last row (or Down on
     // the last row, see setAppendRowsOnDown); a window that adds lines appends
     // one now, and the grid moves into it.
@@ -224,6 +226,9 @@ private:
     int m_savedRow = -1;
     int m_savedColumn = -1;
     QList<QMetaObject::Connection> m_modelConnections;
+    // Context of the connections from the headers, scroll bars and model;
+    // destroyed first, so nothing reaches a half-destroyed grid.
+    QObject m_alive;
 };
 
 } // namespace ui

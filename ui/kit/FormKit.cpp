@@ -24,14 +24,22 @@ namespace {
 class LeaveCheck : public QObject {
 public:
     LeaveCheck(QLineEdit* edit, QWidget* ignore, std::function<QString()> check)
-        : QObject(edit), m_edit(edit), m_ignore(ignore), m_check(std::move(check))
+        : QObject(edit), m_watched(edit), m_edit(edit), m_ignore(ignore), m_check(std::move(check))
     {
         edit->installEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        if (watched != m_watched) return false;
+        // The field's last events (focus out, hide) come from ~QWidget, when it
+        // is no QLineEdit any more: the filter goes before anything reads it.
+        if (!qobject_cast<QLineEdit*>(watched)) {
+            watched->removeEventFilter(this);
+            m_watched = nullptr;
+            return false;
+        }
+        if (event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // Another window (a message box, a menu) taking the focus is not a leave.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
@@ -55,6 +63,7 @@ private:
         m_edit->selectAll();
     }
 
+    QObject* m_watched;   // compared only, never read
     QPointer<QLineEdit> m_edit;
     QPointer<QWidget> m_ignore;
     std::function<QString()> m_check;
@@ -123,6 +132,8 @@ QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
         b->setAutoDefault(false);
         b->setMinimumWidth(90);
     }
+    // Enter in a field that has no use for it confirms the card.
+    ok->setDefault(true);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ok);

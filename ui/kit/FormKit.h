@@ -30,7 +30,8 @@ QAction* AddFormAction(QToolBar* bar, QWidget* form, const QString& caption, con
 QLineEdit* NewCardEdit(const char* objectName, const std::string& text);
 
 // The centred "确  定" / "取  消" row of a card; the buttons are named "BOk" and
-// "BCancel" and never become the default on their own.
+// "BCancel". OK is the default button (Enter confirms); neither becomes the
+// default by taking the focus.
 QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
 // The large title of an entry sheet: "楷体" 24 pixels, bold, blue, centred.

@@ -1,5 +1,7 @@
 #include "ui/kit/ReportTemplate.h"
 
+#include "ui/kit/ShippedFiles.h"
+
 #include "engine/shell/DataFolder.h"
 #include "ui/kit/TablePaginator.h"
 
@@ -265,22 +267,10 @@ bool SaveReportTemplate(const ReportTemplate& report, const QString& fileName, c
     return true;
 }
 
-int InstallDefaultReportTemplates(const QString& dataFolder)
+int InstallDefaultReportTemplates(const QString& dataFolder, QString* error)
 {
     initTemplateResources();
-    int written = 0;
-    for (const auto& name : builtInNames()) {
-        const QString target = QDir(dataFolder).filePath(name);
-        if (QFileInfo::exists(target)) continue;
-        QFile source(QStringLiteral(":/templates/") + name);
-        if (!source.open(QIODevice::ReadOnly)) continue;
-        QDir().mkpath(dataFolder);
-        QSaveFile out(target);
-        if (!out.open(QIODevice::WriteOnly)) continue;
-        out.write(source.readAll());
-        if (out.commit()) ++written;
-    }
-    return written;
+    return InstallShippedFiles(dataFolder, QStringLiteral(":/templates"), builtInNames(), QString(), error);
 }
 
 // ---- day sheet --------------------------------------------------------------

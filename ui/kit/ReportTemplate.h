@@ -129,9 +129,11 @@ ReportTemplateLoad LoadReportTemplate(const QString& fileName, ReportTemplate& r
 // Writes the template (atomically); false with a reason on failure.
 bool SaveReportTemplate(const ReportTemplate& report, const QString& fileName, const QString& dataFolder,
                         QString* error = nullptr);
-// Writes the built-in templates that are missing from the folder; returns how
-// many were written. Existing files, changed by the user or not, are kept.
-int InstallDefaultReportTemplates(const QString& dataFolder);
+// Writes the built-in templates into the folder, each once (ShippedFiles.h);
+// returns how many were written. Existing files, changed by the user or not,
+// are kept, and a template the user deleted does not come back. A file that
+// cannot be written puts the reason into error.
+int InstallDefaultReportTemplates(const QString& dataFolder, QString* error = nullptr);
 
 // ---- the printed day sheet ----
 

@@ -450,6 +450,7 @@ bool TFBankCount::saveSheet()
         MessageService::information(this, QStringLiteral("保存失败...") + QLatin1Char('\n') + Utf8(e.what()));
         return false;
     }
+    emit posted();
     MessageService::information(this, QStringLiteral("记录保存成功！"));
     resetSheet();
     return true;

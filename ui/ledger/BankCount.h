@@ -76,6 +76,10 @@ public:
     // loaded or saved.
     bool hasUnsavedChanges() const { return m_unsaved; }
 
+signals:
+    // The sheet was posted into the ledger (and starts anew).
+    void posted();
+
 protected:
     // Closing with unsaved transfers asks first.
     void closeEvent(QCloseEvent* event) override;

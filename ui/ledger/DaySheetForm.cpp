@@ -43,10 +43,10 @@ CategoryPicker& pickerSlot()
     return picker;
 }
 
-bool pickCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent)
+bool pickCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent, const QString& search)
 {
-    if (pickerSlot()) return pickerSlot()(kind, choice, parent);
-    return SelectCategory(kind, choice, parent);
+    if (pickerSlot()) return pickerSlot()(kind, choice, parent, search);
+    return SelectCategory(kind, choice, parent, search);
 }
 
 // The id carried by a name of a list; empty when the name is not in it.
@@ -227,8 +227,8 @@ void DaySheetForm::buildGrid()
     m_grid->setFooterSum(ColRmoney);
     m_grid->setRowLeaveGuard([this](int row) { return onRowLeave(row); });
 
-    connect(m_grid, &DataGrid::ellipsisClicked, this, [this](int row, int column) {
-        if (column == ColRecordType) chooseCategory(row);
+    connect(m_grid, &DataGrid::ellipsisClicked, this, [this](int row, int column, const QString& typed) {
+        if (column == ColRecordType) chooseCategory(row, typed);
     });
     connect(m_grid, &DataGrid::newRowRequested, this, [this] {
         // A loaded day can only be changed or thinned out.
@@ -516,11 +516,11 @@ void DaySheetForm::setLineCommandsEnabled(bool enabled)
 // ---------------------------------------------------------------------------
 // Commands
 
-bool DaySheetForm::chooseCategory(int row)
+bool DaySheetForm::chooseCategory(int row, const QString& typed)
 {
     if (row < 0 || row >= m_model->rowCount()) return false;
     engine::CategoryChoice choice;
-    if (!pickCategory(texts().tree, choice, this)) return false;
+    if (!pickCategory(texts().tree, choice, this, typed)) return false;
     if (row >= m_model->rowCount()) return false;
     // The line goes into edit; account, person and date start again from the
     // sheet's defaults, also on a line that had others.
@@ -710,6 +710,7 @@ bool DaySheetForm::save()
         MessageService::information(this, saveFailed(Utf8(e.what())));
         return false;
     }
+    emit posted();
     OfferDaySheetPrint(this, reportOf(sheet), Utf8(session.dataFolder()));
     resetSheet();
     return true;

@@ -39,8 +39,9 @@ struct DaySheetReport;
 
 // The category picker the sheets call (SelectCategory of the master data);
 // tests put a scripted one in its place. An empty function restores the real
-// picker.
-using CategoryPicker = std::function<bool(engine::CategoryKind, engine::CategoryChoice&, QWidget* parent)>;
+// picker. search: the text typed into the cell that opened it.
+using CategoryPicker =
+    std::function<bool(engine::CategoryKind, engine::CategoryChoice&, QWidget* parent, const QString& search)>;
 void SetCategoryPicker(CategoryPicker picker);
 
 class DaySheetForm : public QWidget {
@@ -107,8 +108,9 @@ public:
     void newLineCommand();
     // 删除行: deletes the current line after the question.
     void deleteLineCommand();
-    // The category picker for a line (ellipsis, double-click, typing).
-    bool chooseCategory(int row);
+    // The category picker for a line (ellipsis, double-click, typing); typed
+    // starts the picker's search.
+    bool chooseCategory(int row, const QString& typed = QString());
     // A new, empty sheet dated today.
     void resetSheet();
     // For the modal edit of one stored record: the header date and person, the
@@ -119,6 +121,10 @@ public:
     // Lines were typed, changed or removed since the sheet was last started,
     // loaded or saved.
     bool hasUnsavedChanges() const { return m_unsaved; }
+
+signals:
+    // The sheet was posted into the ledger (and starts anew).
+    void posted();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,10 +8,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -43,6 +46,13 @@ TFShowTypeTree::TFShowTypeTree(engine::CategoryKind kind, QWidget* parent) : QDi
     m_view->setIndentation(22);
     m_view->installEventFilter(this);
 
+    // Typing searches: the text typed into the day sheet's category cell
+    // starts it, further typing refines it.
+    m_view->setAttribute(Qt::WA_InputMethodEnabled);
+    m_searchLabel = new QLabel(this);
+    m_searchLabel->setObjectName(QStringLiteral("LSearch"));
+    m_searchLabel->setStyleSheet(QStringLiteral("color: #555555;"));
+
     m_select = new QPushButton(QStringLiteral("选择(&S)"), this);
     m_select->setObjectName(QStringLiteral("BSelect"));
     m_select->setAutoDefault(false);
@@ -51,7 +61,7 @@ TFShowTypeTree::TFShowTypeTree(engine::CategoryKind kind, QWidget* parent) : QDi
     cancel->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(m_searchLabel, 1);
     buttons->addWidget(m_select);
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
@@ -96,6 +106,33 @@ bool TFShowTypeTree::selectCaption(const QString& caption)
     return true;
 }
 
+void TFShowTypeTree::setSearchText(const QString& text)
+{
+    m_search = text;
+    if (m_search.isEmpty()) {
+        m_searchLabel->clear();
+        return;
+    }
+    // The first detail item (the only kind that can be chosen) whose caption
+    // holds the text, in tree order; else the first category that does.
+    QTreeWidgetItem* found = nullptr;
+    QTreeWidgetItem* firstAny = nullptr;
+    for (QTreeWidgetItemIterator it(m_view); *it && !found; ++it) {
+        if (!(*it)->text(0).contains(m_search, Qt::CaseInsensitive)) continue;
+        if ((*it)->childCount() == 0) found = *it;
+        else if (!firstAny) firstAny = *it;
+    }
+    if (!found) found = firstAny;
+    if (!found) {
+        m_searchLabel->setText(QStringLiteral("查找：%1（没有找到）").arg(m_search));
+        return;
+    }
+    m_searchLabel->setText(QStringLiteral("查找：%1").arg(m_search));
+    for (QTreeWidgetItem* p = found->parent(); p; p = p->parent()) p->setExpanded(true);
+    m_view->setCurrentItem(found);
+    m_view->scrollToItem(found);
+}
+
 bool TFShowTypeTree::confirmCurrent()
 {
     const engine::CategoryNode* node = nodeOf(m_view->currentItem());
@@ -122,16 +159,35 @@ void TFShowTypeTree::onDoubleClicked(QTreeWidgetItem* item)
 bool TFShowTypeTree::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             confirmCurrent();
+            return true;
+        }
+        if (key == Qt::Key_Backspace && !m_search.isEmpty()) {
+            setSearchText(m_search.chopped(1));
+            return true;
+        }
+        const QString text = keyEvent->text();
+        const bool command = keyEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (!command && !text.isEmpty() && text.at(0).isPrint() && !text.trimmed().isEmpty()) {
+            setSearchText(m_search + text);
+            return true;
+        }
+    }
+    if (watched == m_view && event->type() == QEvent::InputMethod) {
+        const QString text = static_cast<QInputMethodEvent*>(event)->commitString();
+        if (!text.trimmed().isEmpty()) {
+            setSearchText(m_search + text.trimmed());
+            event->accept();
             return true;
         }
     }
     return QDialog::eventFilter(watched, event);
 }
 
-bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent)
+bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent, const QString& search)
 {
     TFShowTypeTree picker(kind, parent);
     try {
@@ -144,6 +200,7 @@ bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, Q
         MessageService::information(parent, Utf8(e.what()));
         return false;
     }
+    picker.setSearchText(search);
     if (picker.exec() != QDialog::Accepted) return false;
     choice = picker.choice();
     return true;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -30,6 +31,11 @@ public:
     const engine::CategoryChoice& choice() const { return m_choice; }
     // Selects the node whose caption is caption; false when there is none.
     bool selectCaption(const QString& caption);
+    // The search typed so far: selects the first detail item (else the first
+    // category) whose caption contains it. Typing into the tree appends to it,
+    // Backspace takes the last character back.
+    void setSearchText(const QString& text);
+    const QString& searchText() const { return m_search; }
 
     // "选择(&S)" and Enter: a leaf closes the picker with OK; a node with
     // children says "请选择此分类的明细项！" and the picker stays open.
@@ -47,13 +53,17 @@ private:
     engine::CategoryChoice m_choice;
     QTreeWidget* m_view = nullptr;
     QPushButton* m_select = nullptr;
+    QLabel* m_searchLabel = nullptr;
+    QString m_search;
 };
 
 // Shows the picker of the given tree. True with the chosen leaf's id, caption,
 // margin rate and stock id; false when the user closes the picker without a
 // choice, or when the tree is empty: then "请先维护...分类树，再进行选择！" is shown
-// and the tree's maintenance window is opened.
-bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent = nullptr);
+// and the tree's maintenance window is opened. search: text typed so far (the
+// picker opens at the first category that contains it).
+bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent = nullptr,
+                    const QString& search = QString());
 // The same with the kind named "Consume" or "Earning" (any letter case).
 bool SelectCategory(const QString& kind, engine::CategoryChoice& choice, QWidget* parent = nullptr);
 

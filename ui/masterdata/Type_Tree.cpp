@@ -14,9 +14,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QSet>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -290,10 +293,25 @@ void TFtype_tree::onItemChanged(QTreeWidgetItem* item, int)
     try {
         engine::RenameCategoryNode(m_tree, node, Std(typed));
     } catch (const engine::Error& e) {
-        MessageService::information(this, Utf8(e.what()));
+        // The in-place editor is still open while its text is stored. The
+        // message waits until it has closed, and the focus then returns to the
+        // category, so the next keys go to this tree and to no other window.
+        QTimer::singleShot(0, this, [this, node, message = Utf8(e.what())] {
+            MessageService::information(this, message);
+            refocusOn(node);
+        });
     }
     const QSignalBlocker block(m_view);
     item->setText(0, Utf8(node->text));
+}
+
+void TFtype_tree::refocusOn(engine::CategoryNode* node)
+{
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+    activateWindow();
+    if (QTreeWidgetItem* item = m_items.value(node)) m_view->setCurrentItem(item);
+    m_view->setFocus(Qt::OtherFocusReason);
 }
 
 void TFtype_tree::save()

@@ -84,6 +84,8 @@ protected:
 private:
     void load();
     void rebuildView(engine::CategoryNode* select);
+    // Brings this window forward with the focus on node's item.
+    void refocusOn(engine::CategoryNode* node);
     QTreeWidgetItem* addItem(engine::CategoryNode* node, QTreeWidgetItem* parentItem);
     void onItemChanged(QTreeWidgetItem* item, int column);
     void runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*));

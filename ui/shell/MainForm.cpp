@@ -386,8 +386,24 @@ void TFMainForm::showEvent(QShowEvent* event)
     if (!m_band->timer()->isActive()) startShowing();
 }
 
+bool TFMainForm::closeChildWindows()
+{
+    // Each window asks about its own unsaved entries; one that is kept open
+    // stops whatever wanted them all closed.
+    QList<QPointer<QMdiSubWindow>> windows;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) windows << sub;
+    for (const QPointer<QMdiSubWindow>& sub : windows)
+        if (sub && !sub->close()) return false;
+    // Windows that only hide when closed go as well.
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) delete sub;
+    return true;
+}
+
 bool TFMainForm::logout()
 {
+    // The windows are asked before the login: a sheet the user keeps stays
+    // open with its entries, and nothing is logged out.
+    if (!closeChildWindows()) return false;
     m_band->stopMarquee();
     if (!m_login || !m_login()) {
         // A refused login after logging out ends the program without the
@@ -396,8 +412,6 @@ bool TFMainForm::logout()
         QApplication::exit(0);
         return false;
     }
-    m_mdi->closeAllSubWindows();
-    for (QMdiSubWindow* sub : m_mdi->subWindowList()) delete sub;
     setUserPanel(QStringLiteral("当前登录用户："));
     startShowing();
     return true;
@@ -446,6 +460,12 @@ void TFMainForm::showAbout()
 
 void TFMainForm::closeEvent(QCloseEvent* event)
 {
+    // The windows first: unsaved entries are settled before the backup, so the
+    // backup holds what the user decided to keep.
+    if (!closeChildWindows()) {
+        event->ignore();
+        return;
+    }
     const auto answer = MessageService::ask(this, QStringLiteral("信息提示:"), QStringLiteral("退出前是否要进行数据备份？"),
                                             MessageIcon::Question, MessageButtons::YesNoCancel);
     if (answer == MessageAnswer::Cancel) {
@@ -457,13 +477,6 @@ void TFMainForm::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
-    }
-    // A window that refuses to close (unsaved entries the user keeps) keeps
-    // the program open.
-    m_mdi->closeAllSubWindows();
-    if (!m_mdi->subWindowList().isEmpty()) {
-        event->ignore();
-        return;
     }
     m_band->stopMarquee();
     event->accept();

@@ -41,7 +41,9 @@ public:
     // What showing the window does: start desktop (when one is registered and
     // wanted), marquee offset to 0, timer on.
     void startShowing();
-    // "注销": logs in again; false when the login was refused (the program ends).
+    // "注销": asks every child window to close, then logs in again. False when a
+    // window stayed open (nothing else happens) or when the login was refused
+    // (the program ends).
     bool logout();
     void openHelp();
     void showAbout();
@@ -62,6 +64,8 @@ private:
     void fillSkinMenu(QMenu* menu);
     void dispatch(const QString& caption, const QString& hint);
     void setUserPanel(const QString& prefix);
+    // Closes every child window; false when one refused (it stays open).
+    bool closeChildWindows();
 
     QMdiArea* m_mdi;
     TitleBand* m_band;

@@ -2,6 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/shell/SettingsKeys.h"
+#include "ui/kit/ShippedFiles.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>
@@ -18,15 +19,18 @@ QString SkinFolder()
     return folder;
 }
 
-void InstallShippedSkins()
+QString InstallShippedSkins()
 {
-    const QString folder = SkinFolder();
-    for (const QFileInfo& shipped : QDir(QStringLiteral(":/skin")).entryInfoList(QDir::Files)) {
-        const QString target = QDir(folder).filePath(shipped.fileName());
-        if (!QFileInfo::exists(target) && QFile::copy(shipped.filePath(), target))
-            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                              QFileDevice::ReadOther);
+    try {
+        SkinFolder();
+    } catch (const engine::Error& e) {
+        return Utf8(e.what());
     }
+    QStringList names;
+    for (const QFileInfo& shipped : QDir(QStringLiteral(":/skin")).entryInfoList(QDir::Files)) names << shipped.fileName();
+    QString error;
+    InstallShippedFiles(Utf8(Sysvalue().dataFolder()), QStringLiteral(":/skin"), names, QStringLiteral("skin"), &error);
+    return error;
 }
 
 QStringList SkinFiles()

@@ -1,5 +1,6 @@
 // Skins: Qt style sheets kept as ".SKN" files in the data folder's "skin"
-// folder. A few ship with the program and are put there on start-up.
+// folder. A few ship with the program and are put there once, on the first
+// start.
 #pragma once
 #include <QString>
 #include <QStringList>
@@ -9,8 +10,10 @@ namespace ui {
 // The data folder's skin folder, created when missing; throws engine::Error
 // "创建皮肤文件夹失败！" when it cannot be made.
 QString SkinFolder();
-// Copies the shipped skins into the skin folder when they are not there yet.
-void InstallShippedSkins();
+// Puts the shipped skins into the skin folder, each once (ShippedFiles.h): a
+// skin the user deleted does not come back. Returns the reason when the folder
+// or a file could not be written, else "".
+QString InstallShippedSkins();
 // File names of the ".SKN" files (any letter case) of the skin folder, sorted.
 QStringList SkinFiles();
 // The stored form of a skin path: "./skin/" + file name.

@@ -52,12 +52,20 @@ TFUserLogIn::TFUserLogIn(engine::Database& db, std::function<void()> waitForData
     m_hint = new QLabel(initialHint());
     m_hint->setObjectName(QStringLiteral("Label1"));
     m_hint->setStyleSheet(QStringLiteral("color:#1f5f8b"));
+    // Room for the two-line hint whatever it says: a one-line refusal must not
+    // resize the dialog.
+    m_hint->setMinimumHeight(m_hint->sizeHint().height());
+    m_hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_forgot = new QPushButton(Str(837));
     m_forgot->setObjectName(QStringLiteral("BForgot"));
     m_forgot->setFlat(true);
     m_forgot->setCursor(Qt::PointingHandCursor);
     m_forgot->setStyleSheet(QStringLiteral("color:#1565c0; text-decoration: underline; border:none"));
     m_forgot->setVisible(false);
+    // Its row is kept while it is hidden: its appearing moves nothing.
+    QSizePolicy keep = m_forgot->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_forgot->setSizePolicy(keep);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_hint, 1);
@@ -95,8 +103,7 @@ TFUserLogIn::TFUserLogIn(engine::Database& db, std::function<void()> waitForData
     layout->addLayout(buttons);
     layout->addLayout(forgotRow);
     layout->addWidget(m_hintArea);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(295);
+    fitHeight();
 
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
@@ -113,6 +120,13 @@ TFUserLogIn::TFUserLogIn(engine::Database& db, std::function<void()> waitForData
 }
 
 bool TFUserLogIn::hintAreaOpen() const { return m_hintArea->isVisibleTo(this); }
+
+void TFUserLogIn::fitHeight()
+{
+    // 295 pixels wide; only the password-hint area changes the height.
+    layout()->activate();
+    setFixedSize(DialogWidth, layout()->sizeHint().height());
+}
 
 bool TFUserLogIn::eventFilter(QObject* watched, QEvent* event)
 {
@@ -175,7 +189,8 @@ void TFUserLogIn::logIn()
 
 void TFUserLogIn::toggleHintArea()
 {
-    m_hintArea->setVisible(!m_hintArea->isVisible());
+    m_hintArea->setVisible(!hintAreaOpen());
+    fitHeight();
     try {
         ensureDatabaseReady();
         m_admin = engine::LoadAdminHint(m_db);
@@ -200,6 +215,7 @@ void TFUserLogIn::confirmAnswer()
         }
         m_hintArea->setVisible(false);
         m_forgot->setVisible(false);
+        fitHeight();
         MessageService::information(this, QStringLiteral("验证通过，请点登陆后修改用户密码！"));
         return;
     }

@@ -39,6 +39,7 @@ public:
     QTimer* hintTimer() const { return m_timer; }
 
     static QString initialHint();
+    static constexpr int DialogWidth = 295;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,6 +52,7 @@ private slots:
 
 private:
     void ensureDatabaseReady();
+    void fitHeight();
     void showHint(const QString& text);
 
     engine::Database& m_db;

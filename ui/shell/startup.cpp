@@ -17,7 +17,9 @@
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QPointer>
+#include <QTranslator>
 
 namespace ui {
 
@@ -59,6 +61,31 @@ bool openDatabase(engine::Tsysvalue& session)
 
 } // namespace
 
+void SetUpApplication()
+{
+    // No display name: Qt would append it to every window title. Each window
+    // shows its own caption; other copies and the updater find this one
+    // through the single-instance socket, not by title.
+    QApplication::setApplicationName(QString::fromUtf8(engine::ApplicationTitle));
+    InstallQtTranslations();
+    InstallFontSubstitutes();
+    QApplication::setFont(ProgramFont());
+}
+
+QTranslator* InstallQtTranslations()
+{
+    auto* translator = new QTranslator(qApp);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), folder) || !QCoreApplication::installTranslator(translator)) {
+        // The program still works, only Qt's own dialogs speak English.
+        qWarning("Qt's Chinese translation qtbase_zh_CN was not found in %s (Debian: qt6-translations-l10n)",
+                 qPrintable(folder));
+        delete translator;
+        return nullptr;
+    }
+    return translator;
+}
+
 void SetCalendarRebuilder(std::function<void()> rebuild) { g_calendarRebuild = std::move(rebuild); }
 
 void RunCalendarRebuild()
@@ -78,10 +105,7 @@ int RunProgram(int argc, char** argv)
     SingleInstance instance;
     instance.listen();
 
-    QApplication::setApplicationName(QString::fromUtf8(engine::ApplicationTitle));
-    QApplication::setApplicationDisplayName(QString::fromUtf8(engine::ApplicationTitle));
-    InstallFontSubstitutes();
-    QApplication::setFont(ProgramFont());
+    SetUpApplication();
 
     std::unique_ptr<engine::Tsysvalue> session;
     try {
@@ -94,14 +118,15 @@ int RunProgram(int argc, char** argv)
     // Temporary files left by a backup or restore that was killed.
     engine::RemoveStaleWorkFiles(session->dataFolder());
     engine::RemoveStaleWorkFiles(engine::BackupFolder(session->dataFolder(), session->settings()));
-    try {
-        InstallShippedSkins();
-    } catch (const engine::Error&) {
-        // Without a skin folder the program still runs; the skin menu says why.
-    }
-    // The day-sheet report templates live beside the database, where the
-    // designer saves them; the shipped ones are put there once.
-    InstallDefaultReportTemplates(Utf8(session->dataFolder()));
+    // Shipped skins, and the day-sheet report templates beside the database
+    // (where the designer saves them), are put into the data folder once. The
+    // program runs without them; the skin menu and the printing say what is
+    // missing when they are used.
+    const QString skinProblem = InstallShippedSkins();
+    QString templateProblem;
+    InstallDefaultReportTemplates(Utf8(session->dataFolder()), &templateProblem);
+    for (const QString& problem : {skinProblem, templateProblem})
+        if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
     RegisterAllCommands();
     if (!openDatabase(*session)) return 1;
 

@@ -3,9 +3,20 @@
 #pragma once
 #include <functional>
 
+class QTranslator;
+
 namespace ui {
 
 int RunProgram(int argc, char** argv);
+
+// The application's name (no display name, which Qt would append to every
+// window title), Qt's Chinese texts and the program's font.
+void SetUpApplication();
+
+// Loads Qt's own Chinese texts (file and print dialogs, the context menu of text
+// fields) from the translations installed with Qt; the installed translator, or
+// nullptr (with a warning) when they are missing.
+QTranslator* InstallQtTranslations();
 
 // Rebuilds the calendar hints of the logged-in user after a successful login;
 // installed by the calendar unit. Nothing runs while none is installed.
