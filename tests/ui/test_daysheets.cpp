@@ -23,7 +23,7 @@
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/earning.h"
 #include "ui/masterdata/ShowTypeTree.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>

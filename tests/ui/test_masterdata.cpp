@@ -25,7 +25,7 @@
 #include "ui/masterdata/Type_Tree.h"
 #include "ui/masterdata/personnel.h"
 #include "ui/masterdata/zhycard.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>

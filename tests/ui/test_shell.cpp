@@ -10,7 +10,7 @@
 #include "ui/ledger/DaySheetForm.h"
 #include "ui/kit/GridModel.h"
 #include "ui/maintenance/BackupDB.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/Skins.h"

@@ -18,7 +18,7 @@
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/BankCount.h"
 #include "ui/ledger/adjustDate.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>

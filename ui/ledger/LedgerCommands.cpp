@@ -2,7 +2,8 @@
 
 #include "ui/ledger/Consume.h"
 #include "ui/ledger/earning.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
+#include "ui/app/OpenWindows.h"
 #include "ui/shell/sysfunction.h"
 
 namespace ui {
@@ -15,17 +16,13 @@ namespace {
 template <typename Sheet>
 void openSheet(const QString& name)
 {
-    if (QWidget* open = FindOpenForm(name)) {
-        BringToFront(open);
-        return;
-    }
-    auto* sheet = new Sheet;
-    if (!sheet->initialise()) {
+    QWidget* shown = OpenOrRaise(name, []() -> QWidget* {
+        auto* sheet = new Sheet;
+        if (sheet->initialise()) return sheet;
         delete sheet;
-        return;
-    }
-    ShowMdiChild(sheet, name, /*maximised*/ true);
-    sheet->focusGrid();
+        return nullptr;
+    });
+    if (auto* sheet = qobject_cast<Sheet*>(shown)) sheet->focusGrid();
 }
 
 } // namespace

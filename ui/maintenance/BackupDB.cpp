@@ -4,7 +4,7 @@
 #include "engine/maintenance/BackupDB.h"
 #include "engine/shell/Edition.h"
 #include "ui/kit/MessageService.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>

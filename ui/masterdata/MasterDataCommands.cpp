@@ -5,7 +5,8 @@
 #include "ui/masterdata/BankDoc.h"
 #include "ui/masterdata/Type_Tree.h"
 #include "ui/masterdata/personnel.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
+#include "ui/app/OpenWindows.h"
 #include "ui/shell/sysfunction.h"
 
 namespace ui {
@@ -29,19 +30,6 @@ engine::BankListMode bankMode(const QString& caption, const QString& hint)
     return caption == Str(29) ? engine::BankListMode::BalanceQuery : engine::BankListMode::Maintenance;
 }
 
-// Brings the window of that name forward, or makes it with make() and shows it.
-template <typename Make>
-void openWindow(const QString& name, Make make)
-{
-    if (QWidget* open = FindOpenForm(name)) {
-        BringToFront(open);
-        return;
-    }
-    QWidget* form = make();
-    ShowMdiChild(form, name, /*maximised*/ true);
-    form->setFocus();
-}
-
 } // namespace
 
 QString MasterDataWindowName(const QString& caption, const QString& hint)
@@ -58,18 +46,18 @@ void RegisterMasterDataCommands()
 {
     auto tree = [](const QString& caption, const QString& hint) {
         const engine::CategoryKind kind = categoryKind(caption, hint);
-        openWindow(MasterDataWindowName(caption, hint), [kind] { return new TFtype_tree(kind); });
+        OpenOrRaise(MasterDataWindowName(caption, hint), [kind] { return new TFtype_tree(kind); });
     };
     RegisterCommand(Str(46), tree);
     RegisterCommand(Str(47), tree);
 
     RegisterCommand(Str(43), [](const QString& caption, const QString& hint) {
-        openWindow(MasterDataWindowName(caption, hint), [] { return new TFpersonnel; });
+        OpenOrRaise(MasterDataWindowName(caption, hint), [] { return new TFpersonnel; });
     });
 
     auto bank = [](const QString& caption, const QString& hint) {
         const engine::BankListMode mode = bankMode(caption, hint);
-        openWindow(MasterDataWindowName(caption, hint), [mode] { return new TFBankDoc(mode); });
+        OpenOrRaise(MasterDataWindowName(caption, hint), [mode] { return new TFBankDoc(mode); });
     };
     RegisterCommand(Str(44), bank);
     RegisterCommand(Str(29), bank);

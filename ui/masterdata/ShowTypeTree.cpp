@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The one place that registers the commands of every window unit, before the
 // main window is built.
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"

@@ -7,7 +7,7 @@
 #include "engine/shell/StringTable.h"
 #include "ui/kit/MessageService.h"
 #include "ui/maintenance/BackupDB.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/Skins.h"
 #include "ui/shell/UserLogIn.h"
 #include "ui/shell/sysfunction.h"

@@ -7,7 +7,7 @@
 #include "engine/shell/Edition.h"
 #include "engine/shell/Tsysvalue.h"
 #include "ui/kit/MessageService.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/kit/ReportTemplate.h"

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -33,7 +32,6 @@ void InitResources()
 
 namespace {
 engine::Tsysvalue* g_session = nullptr;
-QMdiArea* g_mdiArea = nullptr;
 } // namespace
 
 engine::Tsysvalue& Sysvalue()
@@ -44,60 +42,10 @@ engine::Tsysvalue& Sysvalue()
 
 bool HasSysvalue() { return g_session != nullptr; }
 void SetSysvalue(engine::Tsysvalue* session) { g_session = session; }
-QMdiArea* MainMdiArea() { return g_mdiArea; }
-void SetMainMdiArea(QMdiArea* area) { g_mdiArea = area; }
 
 QString Str(int id) { return QString::fromStdString(engine::LoadStr(id)); }
 QString Utf8(const std::string& s) { return QString::fromStdString(s); }
 std::string Std(const QString& s) { return s.toStdString(); }
-
-QWidget* FindOpenForm(const QString& name)
-{
-    if (g_mdiArea) {
-        for (QMdiSubWindow* sub : g_mdiArea->subWindowList(QMdiArea::CreationOrder)) {
-            QWidget* w = sub->widget();
-            if (w && w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
-        }
-    }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
-    return nullptr;
-}
-
-bool IsFormOpen(const QString& name) { return FindOpenForm(name) != nullptr; }
-
-void BringToFront(QWidget* form)
-{
-    if (!form) return;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-        if (sub->isMinimized()) sub->showNormal();
-        sub->show();
-        if (g_mdiArea) g_mdiArea->setActiveSubWindow(sub);
-        return;
-    }
-    if (form->isMinimized()) form->showNormal();
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
-
-void ShowMdiChild(QWidget* form, const QString& name, bool maximised)
-{
-    form->setObjectName(name);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (g_mdiArea) {
-        QMdiSubWindow* sub = g_mdiArea->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-        sub->setWindowTitle(form->windowTitle());
-        sub->setWindowIcon(form->windowIcon());
-        if (maximised) sub->showMaximized();
-        else sub->show();
-        g_mdiArea->setActiveSubWindow(sub);
-    } else {
-        if (maximised) form->showMaximized();
-        else form->show();
-    }
-}
 
 QPixmap JpegResource(const QString& name)
 {

@@ -3,6 +3,7 @@
 // method and the greeting font.
 #pragma once
 #include "engine/shell/Tsysvalue.h"
+#include "ui/app/OpenWindows.h"
 
 #include <QFont>
 #include <QIcon>
@@ -23,20 +24,6 @@ void InitResources();
 engine::Tsysvalue& Sysvalue();
 bool HasSysvalue();
 void SetSysvalue(engine::Tsysvalue* session);
-
-// The main window's MDI area, when the main window exists.
-QMdiArea* MainMdiArea();
-void SetMainMdiArea(QMdiArea* area);
-
-// The first MDI child whose object name equals name ignoring case, else any
-// top-level window of that name, else nullptr.
-QWidget* FindOpenForm(const QString& name);
-bool IsFormOpen(const QString& name);
-// Brings an open window to the front (MDI child or top-level window).
-void BringToFront(QWidget* form);
-// Adds a window to the main window's MDI area under the given name and shows it
-// (maximised when asked); without a main window it is shown on its own.
-void ShowMdiChild(QWidget* form, const QString& name, bool maximised = true);
 
 // Picture named "WAITFOR", "backgroud", "ABOUT" into a label; false when absent.
 bool LoadJpegResource(QLabel* label, const QString& name);

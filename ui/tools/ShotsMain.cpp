@@ -8,7 +8,7 @@
 #include "ui/ledger/BankCount.h"
 #include "ui/ledger/DaySheetForm.h"
 #include "ui/maintenance/BackupDB.h"
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/shell/Skins.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/CommandRegistry.h"
+#include "ui/app/CommandRegistry.h"
 
 #include "ui/kit/MessageService.h"
 
