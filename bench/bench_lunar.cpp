@@ -3,7 +3,7 @@
 // into dates. Also the day text (what the month calendar draws per cell), the
 // solar-term lookup, and the step-by-step year walk that the year-start table
 // replaces.
-#include "engine/calendar/CHcalfunc.h"
+#include "engine/calendar/LunarCalendar.h"
 
 #include <algorithm>
 #include <chrono>

@@ -6,7 +6,7 @@
 // text, and the stem-branch year name of the Gregorian year, joined by tabs.
 // Days outside the lunar range print 0 0 0 and empty texts.
 #include "cli/CliCommand.h"
-#include "engine/calendar/CHcalfunc.h"
+#include "engine/calendar/LunarCalendar.h"
 
 #include <cstdio>
 #include <iostream>

@@ -2,7 +2,7 @@
 // conversion and text rules at their edges, and the quorvanta-cli lunar command.
 #include "TestSupport.h"
 
-#include "engine/calendar/CHcalfunc.h"
+#include "engine/calendar/LunarCalendar.h"
 
 #include <chrono>
 #include <sstream>

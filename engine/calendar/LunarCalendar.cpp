@@ -1,11 +1,11 @@
-// Chinese lunar calendar tables and functions (see CHcalfunc.h).
+// Chinese lunar calendar tables and functions (see LunarCalendar.h).
 //
 // The month-length words follow the published Chinese calendar for 1900-2100,
 // except 1906, whose word 0x5554 (fourth month long, third short) is the one
 // this program has always carried; its year length and leap month agree with
 // the published calendar. The solar-term bytes are the days of the terms in
 // Beijing time for 1901-2050.
-#include "engine/calendar/CHcalfunc.h"
+#include "engine/calendar/LunarCalendar.h"
 
 #include <algorithm>
 

@@ -1,8 +1,10 @@
 // The month calendar control: grid filling, title and navigation, the Date
 // rules with the one-time replacement of a restored date, selection, resizing,
 // what each cell draws (lunar line, today, festivals, messages), the draw
-// buffer and custom drawing, the gradient painters and TMouseimage.
-#include "ui/calendar/OBCalendar.h"
+// buffer and custom drawing, the gradient painters and HoverImage.
+#include "ui/calendar/Gradients.h"
+#include "ui/calendar/HoverImage.h"
+#include "ui/calendar/MonthCalendar.h"
 
 #include <QApplication>
 #include <QDir>
@@ -13,16 +15,16 @@
 #include <QTest>
 #include <QToolButton>
 
-using ui::TOBCalendar;
-using ui::TOBCellContent;
-using ui::TOBMessageLine;
+using ui::MonthCalendar;
+using ui::DayCellContent;
+using ui::DayMessageLine;
 
 namespace {
 
 // A calendar past its loading step, showing the month of `day`.
-std::unique_ptr<TOBCalendar> calendarOn(const QDate& day, QSize size = QSize(700, 500))
+std::unique_ptr<MonthCalendar> calendarOn(const QDate& day, QSize size = QSize(700, 500))
 {
-    auto cal = std::make_unique<TOBCalendar>();
+    auto cal = std::make_unique<MonthCalendar>();
     cal->resize(size);
     cal->loaded();
     cal->setDate(day);
@@ -30,7 +32,7 @@ std::unique_ptr<TOBCalendar> calendarOn(const QDate& day, QSize size = QSize(700
 }
 
 // Where a day number sits in the grid, or (-1, -1).
-QPoint cellOfDay(const TOBCalendar& cal, int day)
+QPoint cellOfDay(const MonthCalendar& cal, int day)
 {
     for (int row = 1; row <= 6; ++row)
         for (int col = 0; col <= 6; ++col)
@@ -38,7 +40,7 @@ QPoint cellOfDay(const TOBCalendar& cal, int day)
     return {-1, -1};
 }
 
-TOBCellContent contentOfDay(const TOBCalendar& cal, int day)
+DayCellContent contentOfDay(const MonthCalendar& cal, int day)
 {
     const QPoint cell = cellOfDay(cal, day);
     return cal.cellContent(cell.x(), cell.y());
@@ -55,11 +57,11 @@ int countPixels(const QImage& image, const std::function<bool(QColor)>& test)
 bool isRed(QColor c) { return c.red() > 180 && c.green() < 110 && c.blue() < 110; }
 bool isBlue(QColor c) { return c.blue() > 180 && c.red() < 110 && c.green() < 110; }
 
-QToolButton* button(TOBCalendar& cal, const char* name) { return cal.findChild<QToolButton*>(QString::fromLatin1(name)); }
+QToolButton* button(MonthCalendar& cal, const char* name) { return cal.findChild<QToolButton*>(QString::fromLatin1(name)); }
 
 } // namespace
 
-class TestObCalendar : public QObject {
+class TestMonthCalendar : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,7 +88,7 @@ private slots:
     void screenshot();
 };
 
-void TestObCalendar::fillsTheGridFromTheWeekdayOfTheFirst_data()
+void TestMonthCalendar::fillsTheGridFromTheWeekdayOfTheFirst_data()
 {
     QTest::addColumn<QDate>("month");
     QTest::addColumn<QPoint>("firstCell");
@@ -99,7 +101,7 @@ void TestObCalendar::fillsTheGridFromTheWeekdayOfTheFirst_data()
     QTest::newRow("2026-08 Saturday") << QDate(2026, 8, 3) << QPoint(6, 1) << QPoint(1, 6) << 31;
 }
 
-void TestObCalendar::fillsTheGridFromTheWeekdayOfTheFirst()
+void TestMonthCalendar::fillsTheGridFromTheWeekdayOfTheFirst()
 {
     QFETCH(QDate, month);
     QFETCH(QPoint, firstCell);
@@ -130,7 +132,7 @@ void TestObCalendar::fillsTheGridFromTheWeekdayOfTheFirst()
     }
 }
 
-void TestObCalendar::titleAndButtonCaptions()
+void TestMonthCalendar::titleAndButtonCaptions()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
     auto* title = cal->findChild<QLabel*>(QStringLiteral("Title"));
@@ -154,11 +156,11 @@ void TestObCalendar::titleAndButtonCaptions()
     QCOMPARE(button(*cal, "NextMonth")->text(), QStringLiteral("1月→"));
 }
 
-void TestObCalendar::navigationMovesByOneMonthAndClipsTheDay()
+void TestMonthCalendar::navigationMovesByOneMonthAndClipsTheDay()
 {
     auto cal = calendarOn(QDate(2020, 3, 31));
-    QSignalSpy months(cal.get(), &TOBCalendar::monthChanged);
-    QSignalSpy dates(cal.get(), &TOBCalendar::dateChanged);
+    QSignalSpy months(cal.get(), &MonthCalendar::monthChanged);
+    QSignalSpy dates(cal.get(), &MonthCalendar::dateChanged);
 
     QTest::mouseClick(button(*cal, "PreviousMonth"), Qt::LeftButton);
     QCOMPARE(cal->date(), QDate(2020, 2, 29));
@@ -182,14 +184,14 @@ void TestObCalendar::navigationMovesByOneMonthAndClipsTheDay()
     QCOMPARE(cal->date(), QDate(2020, 11, 30));
 }
 
-void TestObCalendar::firstRestoredDateOfAnotherMonthShowsToday()
+void TestMonthCalendar::firstRestoredDateOfAnotherMonthShowsToday()
 {
     const QDate today = QDate::currentDate();
     const QDate restored = today.addMonths(-5);
     {
-        TOBCalendar cal;
+        MonthCalendar cal;
         QCOMPARE(cal.date(), today);
-        QSignalSpy dates(&cal, &TOBCalendar::dateChanged);
+        QSignalSpy dates(&cal, &MonthCalendar::dateChanged);
         cal.setDate(restored);              // the stored value: replaced once
         QCOMPARE(cal.date(), today);
         QCOMPARE(dates.count(), 1);
@@ -199,14 +201,14 @@ void TestObCalendar::firstRestoredDateOfAnotherMonthShowsToday()
     }
     {
         // A date of the shown month does not use up the replacement.
-        TOBCalendar cal;
+        MonthCalendar cal;
         cal.setDate(QDate(today.year(), today.month(), 1));
         cal.setDate(restored);
         QCOMPARE(cal.date(), today);
     }
     {
         // After loading, dates are taken as given.
-        TOBCalendar cal;
+        MonthCalendar cal;
         cal.loaded();
         QCOMPARE(cal.date(), today);
         QCOMPARE(cal.currentCell(), cellOfDay(cal, today.day()));
@@ -215,18 +217,18 @@ void TestObCalendar::firstRestoredDateOfAnotherMonthShowsToday()
     }
     {
         // So after the user's first navigation.
-        TOBCalendar cal;
+        MonthCalendar cal;
         cal.showPreviousMonth();
         cal.setDate(restored);
         QCOMPARE(cal.date(), restored);
     }
 }
 
-void TestObCalendar::dateInTheShownMonthOnlyMovesTheSelection()
+void TestMonthCalendar::dateInTheShownMonthOnlyMovesTheSelection()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
-    QSignalSpy dates(cal.get(), &TOBCalendar::dateChanged);
-    QSignalSpy months(cal.get(), &TOBCalendar::monthChanged);
+    QSignalSpy dates(cal.get(), &MonthCalendar::dateChanged);
+    QSignalSpy months(cal.get(), &MonthCalendar::monthChanged);
     cal->setDate(QDate(2020, 5, 20));
     QCOMPARE(cal->date(), QDate(2020, 5, 20));
     QCOMPARE(cal->currentCell(), cellOfDay(*cal, 20));
@@ -243,12 +245,12 @@ void TestObCalendar::dateInTheShownMonthOnlyMovesTheSelection()
     QCOMPARE(cal->date(), QDate(2020, 7, 4));
 }
 
-void TestObCalendar::userSelectsOnlyDayCells()
+void TestMonthCalendar::userSelectsOnlyDayCells()
 {
     auto cal = calendarOn(QDate(2015, 2, 10));
     cal->show();
     QVERIFY(QTest::qWaitForWindowExposed(cal.get()));
-    QSignalSpy dates(cal.get(), &TOBCalendar::dateChanged);
+    QSignalSpy dates(cal.get(), &MonthCalendar::dateChanged);
     auto* grid = cal->grid();
 
     const QPoint day20 = cellOfDay(*cal, 20);
@@ -274,12 +276,12 @@ void TestObCalendar::userSelectsOnlyDayCells()
     QTest::keyClick(grid, Qt::Key_Down);
     QCOMPARE(cal->date(), QDate(2015, 2, 28));
 
-    QSignalSpy doubles(cal.get(), &TOBCalendar::doubleClicked);
+    QSignalSpy doubles(cal.get(), &MonthCalendar::doubleClicked);
     QTest::mouseDClick(grid, Qt::LeftButton, {}, grid->cellRect(1, 2).center());
     QCOMPARE(doubles.count(), 1);
 }
 
-void TestObCalendar::resizingLaysOutTitleButtonsAndGrid()
+void TestMonthCalendar::resizingLaysOutTitleButtonsAndGrid()
 {
     auto cal = calendarOn(QDate(2020, 5, 10), QSize(700, 500));
     QCOMPARE(cal->findChild<QLabel*>(QStringLiteral("Title"))->geometry().width(), 670);
@@ -299,10 +301,10 @@ void TestObCalendar::resizingLaysOutTitleButtonsAndGrid()
     QCOMPARE(cal->grid()->rowHeight(0), 15);
     QCOMPARE(cal->grid()->rowHeight(6), 29);
     QCOMPARE(cal->cellImage(2, 3, false).size(), QSize(46, 29));
-    QCOMPARE(TOBCalendar().size(), QSize(329, 225));
+    QCOMPARE(MonthCalendar().size(), QSize(329, 225));
 }
 
-void TestObCalendar::cellTextsWithLunarLineFestivalsAndMessages()
+void TestMonthCalendar::cellTextsWithLunarLineFestivalsAndMessages()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
     cal->setShowCHCal(true);
@@ -317,12 +319,12 @@ void TestObCalendar::cellTextsWithLunarLineFestivalsAndMessages()
         {QStringLiteral("M04-01"), {QStringLiteral("初一=")}},               // leap 4th month: 2020-05-23
     });
 
-    const TOBCellContent may4 = contentOfDay(*cal, 4);
+    const DayCellContent may4 = contentOfDay(*cal, 4);
     QCOMPARE(may4.day, 4);
     QCOMPARE(may4.dayText, QStringLiteral("4"));
     QCOMPARE(may4.lunarText, QStringLiteral("四月十二"));
     QCOMPARE(may4.festivals, (QStringList{QStringLiteral("青年节"), QStringLiteral("家宴")}));
-    const QList<TOBMessageLine> lines = {
+    const QList<DayMessageLine> lines = {
         {QStringLiteral("收入"), QStringLiteral("100.00")},
         {QStringLiteral("支出"), QStringLiteral("25.5")},
         {QStringLiteral("开会"), QString()},
@@ -338,14 +340,14 @@ void TestObCalendar::cellTextsWithLunarLineFestivalsAndMessages()
     // Another month shows none of May's entries, June's line appears.
     cal->setDate(QDate(2020, 6, 4));
     QVERIFY(contentOfDay(*cal, 4).festivals.isEmpty());
-    QCOMPARE(contentOfDay(*cal, 4).lines, (QList<TOBMessageLine>{{QStringLiteral("收入"), QStringLiteral("9.00")}}));
+    QCOMPARE(contentOfDay(*cal, 4).lines, (QList<DayMessageLine>{{QStringLiteral("收入"), QStringLiteral("9.00")}}));
 
     // Header and empty cells draw no texts.
     QCOMPARE(cal->cellContent(0, 0).day, -1);
     QVERIFY(cal->cellContent(0, 1).dayText.isEmpty());
 }
 
-void TestObCalendar::lunarFestivalsNeedTheLunarLineAndAFormableDate()
+void TestMonthCalendar::lunarFestivalsNeedTheLunarLineAndAFormableDate()
 {
     auto cal = calendarOn(QDate(2024, 4, 1));
     cal->setMessages({
@@ -364,7 +366,7 @@ void TestObCalendar::lunarFestivalsNeedTheLunarLineAndAFormableDate()
     QCOMPARE(cal->titleText(), QStringLiteral("2024年04月  甲辰 龙年"));
 }
 
-void TestObCalendar::todayMarkOnlyInTheCurrentMonth()
+void TestMonthCalendar::todayMarkOnlyInTheCurrentMonth()
 {
     const QDate today = QDate::currentDate();
     auto cal = calendarOn(today);
@@ -379,7 +381,7 @@ void TestObCalendar::todayMarkOnlyInTheCurrentMonth()
     for (int day = 1; day <= cal->date().daysInMonth(); ++day) QVERIFY(!contentOfDay(*cal, day).today);
 }
 
-void TestObCalendar::cellTextsFitWithoutOverlapping_data()
+void TestMonthCalendar::cellTextsFitWithoutOverlapping_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("points");
@@ -388,7 +390,7 @@ void TestObCalendar::cellTextsFitWithoutOverlapping_data()
     QTest::newRow("larger control") << QSize(720, 480) << 9;
 }
 
-void TestObCalendar::cellTextsFitWithoutOverlapping()
+void TestMonthCalendar::cellTextsFitWithoutOverlapping()
 {
     // Day number, lunar line, "今天" and the festivals each keep to a box of
     // their own inside the cell, and the painting keeps to those boxes.
@@ -405,7 +407,7 @@ void TestObCalendar::cellTextsFitWithoutOverlapping()
     for (int day = 1; day <= today.daysInMonth(); ++day) {
         const QPoint at = cellOfDay(*cal, day);
         const QRect cell(QPoint(0, 0), cal->grid()->cellRect(at.x(), at.y()).size());
-        const ui::TOBCellLayout layout = cal->cellLayout(at.x(), at.y());
+        const ui::DayCellLayout layout = cal->cellLayout(at.x(), at.y());
         QList<QRect> boxes = {layout.number, layout.lunar};
         QVERIFY2(!layout.number.isEmpty() && !layout.lunar.isEmpty(), qPrintable(QString::number(day)));
         QCOMPARE(layout.today.isEmpty(), day != today.day());
@@ -433,11 +435,11 @@ void TestObCalendar::cellTextsFitWithoutOverlapping()
     }
     // The festival of today stands between the number and the mark when there
     // is room for it, else it is left out rather than drawn over them.
-    const ui::TOBCellLayout todayLayout = cal->cellLayout(cellOfDay(*cal, today.day()).x(), cellOfDay(*cal, today.day()).y());
+    const ui::DayCellLayout todayLayout = cal->cellLayout(cellOfDay(*cal, today.day()).x(), cellOfDay(*cal, today.day()).y());
     for (const QRect& r : todayLayout.festivalRects) QVERIFY(r.right() < todayLayout.today.left());
 }
 
-void TestObCalendar::paintsBackgroundsGradientsAndTexts()
+void TestMonthCalendar::paintsBackgroundsGradientsAndTexts()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
     cal->setSkinSta(QColor(10, 20, 200));
@@ -478,7 +480,7 @@ void TestObCalendar::paintsBackgroundsGradientsAndTexts()
     QVERIFY(!isBlue(after.pixelColor(after.width() - 2, ruleRow)));
 }
 
-void TestObCalendar::drawBufferRepaintsOnlyAfterAReset()
+void TestMonthCalendar::drawBufferRepaintsOnlyAfterAReset()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
     QList<int> days;
@@ -506,7 +508,7 @@ void TestObCalendar::drawBufferRepaintsOnlyAfterAReset()
     QCOMPARE(days.size(), 4);
 }
 
-void TestObCalendar::customDrawOfEmptyCellsCanReplaceTheFill()
+void TestMonthCalendar::customDrawOfEmptyCellsCanReplaceTheFill()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));   // (0, 1) .. (4, 1) are empty
     QList<QPair<QPoint, int>> calls;
@@ -524,7 +526,7 @@ void TestObCalendar::customDrawOfEmptyCellsCanReplaceTheFill()
     QVERIFY(calls.contains(qMakePair(QPoint(2, 1), -1)));
 }
 
-void TestObCalendar::dragImageIsTheSelectedCellWithFuchsiaTransparent()
+void TestMonthCalendar::dragImageIsTheSelectedCellWithFuchsiaTransparent()
 {
     auto cal = calendarOn(QDate(2020, 5, 10));
     cal->setOnCustomDrawCell([](QPainter& canvas, int, int, int day, const QRect&, bool selected, bool&) {
@@ -539,7 +541,7 @@ void TestObCalendar::dragImageIsTheSelectedCellWithFuchsiaTransparent()
     QCOMPARE(picture.toImage().pixelColor(picture.width() - 1, picture.height() - 1), QColor(242, 247, 251));
 }
 
-void TestObCalendar::gradientPainterBands()
+void TestMonthCalendar::gradientPainterBands()
 {
     QImage image(10, 10, QImage::Format_RGB32);
     auto paint = [&](const QRect& rect, int bands, int direction) {
@@ -570,7 +572,7 @@ void TestObCalendar::gradientPainterBands()
     QCOMPARE(countPixels(image, [](QColor c) { return c == QColor(Qt::red); }), 100);
 }
 
-void TestObCalendar::blendPainterStyles()
+void TestMonthCalendar::blendPainterStyles()
 {
     const QColor first(0, 0, 0);
     const QColor second(255, 255, 255);
@@ -605,13 +607,13 @@ void TestObCalendar::blendPainterStyles()
     QVERIFY(image.pixelColor(10, 24).red() > 200);
 }
 
-void TestObCalendar::mouseImageReportsEnterAndLeave()
+void TestMonthCalendar::mouseImageReportsEnterAndLeave()
 {
-    ui::TMouseimage picture;
+    ui::HoverImage picture;
     picture.resize(100, 60);
-    QSignalSpy entered(&picture, &ui::TMouseimage::mouseEntered);
-    QSignalSpy left(&picture, &ui::TMouseimage::mouseLeft);
-    QSignalSpy clicked(&picture, &ui::TMouseimage::clicked);
+    QSignalSpy entered(&picture, &ui::HoverImage::mouseEntered);
+    QSignalSpy left(&picture, &ui::HoverImage::mouseLeft);
+    QSignalSpy clicked(&picture, &ui::HoverImage::clicked);
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(&picture, &enter);
     QCOMPARE(entered.count(), 1);
@@ -629,7 +631,7 @@ void TestObCalendar::mouseImageReportsEnterAndLeave()
     QCOMPARE(picture.grab().toImage().pixelColor(50, 30), QColor(245, 245, 245));
 }
 
-void TestObCalendar::screenshot()
+void TestMonthCalendar::screenshot()
 {
     // The control as the start desktop shows it: lunar dates, festivals and
     // the day's messages. QUORVANTA_SHOTS names a folder to save it in.
@@ -672,5 +674,5 @@ void TestObCalendar::screenshot()
     }
 }
 
-QTEST_MAIN(TestObCalendar)
-#include "test_obcalendar.moc"
+QTEST_MAIN(TestMonthCalendar)
+#include "test_month_calendar.moc"
