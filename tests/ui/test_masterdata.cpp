@@ -7,6 +7,7 @@
 #include "ui/support/TestHome.h"
 #include "ui/support/Toolbar.h"
 
+#include "engine/Error.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
@@ -16,6 +17,7 @@
 #include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/GridPrinter.h"
+#include "ui/kit/ListWindowFrame.h"
 #include "ui/kit/MessageService.h"
 #include "ui/masterdata/AccountCardDialog.h"
 #include "ui/masterdata/AccountListWindow.h"
@@ -1060,13 +1062,19 @@ private slots:
             QVERIFY(detail && !detail->isEnabled() && !detail->toolTip().isEmpty());
         }
 
-        // Refresh picks up a change made elsewhere.
+        // Refresh picks up a change made elsewhere and stays on the account
+        // the user was on.
         home.loginAs(kAdmin);
         ui::AccountListWindow w(home.session(), engine::BankListMode::BalanceQuery);
+        w.show();
+        QVERIFY(w.selectId(QStringLiteral("BAK00000003")));
+        QVERIFY(w.grid()->currentIndex().row() > 0);
         db.exec("update BankType set RMoney=RMoney+" + std::to_string(engine::Money::fromYuan(1).units())
-                + " where BankId='BAK00000002'");
-        w.action(QStringLiteral("TBRefresh"))->trigger();
+                + " where BankId='BAK00000003'");
+        addAccount(db, "BAK00000005", "工商银行", "工卡", "%", 0);   // listed first
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("刷新(&R)")));
         QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColRMoney), QStringLiteral("1311.00"));
+        QCOMPARE(w.currentId(), QStringLiteral("BAK00000003"));
 
         // Print: landscape, the caption as page title, the sums on the last page.
         QString title;
@@ -1105,6 +1113,53 @@ private slots:
         QVERIFY(QFileInfo(peopleFile).size() > 0);
         QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 1 条记录。")));
         QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void listFrameFollowsItsRecords()
+    {
+        // The frame under every list window: back on the same record after a
+        // reload that moved it, on the neighbour after a removal, and a list
+        // that cannot be read says why and shows nothing stale.
+        struct List : ui::ListWindowFrame {
+            std::vector<QVariantList> rows;
+            bool fail = false;
+            List()
+                : ListWindowFrame({ui::GridColumn::hiddenField(QStringLiteral("id")),
+                                   ui::GridColumn::text(QStringLiteral("name"), QStringLiteral("名称"), 10)},
+                                  0, 1)
+            {
+            }
+            std::vector<QVariantList> loadRows() override
+            {
+                if (fail) throw engine::Error("数据库无法读取");
+                return rows;
+            }
+        };
+        ScriptedAnswerer answers;
+        List list;
+        list.rows = {{QStringLiteral("1"), QStringLiteral("甲")}, {QStringLiteral("2"), QStringLiteral("乙")},
+                     {QStringLiteral("3"), QStringLiteral("丙")}};
+        list.reload();
+        QCOMPARE(list.currentId(), QStringLiteral("1"));
+        QVERIFY(list.selectId(QStringLiteral("2")));
+        list.rows.insert(list.rows.begin(), {QStringLiteral("0"), QStringLiteral("零")});
+        list.reloadAndSelect(list.currentId());
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+        QCOMPARE(list.grid()->currentIndex().row(), 2);
+        QVERIFY(!list.selectId(QStringLiteral("9")));
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+
+        QVERIFY(list.selectId(QStringLiteral("3")));
+        const int row = list.grid()->currentIndex().row();
+        list.rows.pop_back();
+        list.reloadAfterRemoving(row);
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+
+        list.fail = true;
+        list.reload();
+        QCOMPARE(answers.lastText(), QStringLiteral("数据库无法读取"));
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.currentId().isEmpty());
     }
 
     // ------------------------------------------------------------ commands
