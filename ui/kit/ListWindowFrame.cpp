@@ -119,7 +119,6 @@ void ListWindowFrame::reload()
     try {
         rows = loadRows();
     } catch (const std::exception& e) {
-        rows.clear();
         MessageService::information(this, QString::fromStdString(e.what()));
     }
     m_model->setRows(rows);

@@ -78,7 +78,7 @@ AccountListWindow::AccountListWindow(engine::Tsysvalue& session, engine::BankLis
 
 std::vector<QVariantList> AccountListWindow::loadRows()
 {
-    m_rows.clear();
+    m_rows.clear();   // a list that cannot be read keeps no stale accounts
     m_rows = engine::ListBankAccounts(m_session.connection(), m_mode, m_session.CurrentUser).rows;
     std::vector<QVariantList> rows;
     rows.reserve(m_rows.size());
