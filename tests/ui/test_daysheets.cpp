@@ -22,7 +22,7 @@
 #include "ui/ledger/Consume.h"
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/earning.h"
-#include "ui/masterdata/ShowTypeTree.h"
+#include "ui/masterdata/CategoryPickerDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
@@ -355,7 +355,7 @@ private slots:
         open<ui::TFConsume>();
         QStringList seen;
         QTimer::singleShot(0, [&] {
-            auto* picker = qobject_cast<ui::TFShowTypeTree*>(QApplication::activeModalWidget());
+            auto* picker = qobject_cast<ui::CategoryPickerDialog*>(QApplication::activeModalWidget());
             if (!picker) return;
             QTreeWidget* view = picker->treeView();
             auto type = [view](const QString& text) {

@@ -7,6 +7,7 @@
 #include "ui/support/TestHome.h"
 #include "ui/support/Toolbar.h"
 
+#include "engine/Error.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
@@ -16,15 +17,16 @@
 #include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/GridPrinter.h"
+#include "ui/kit/ListWindowFrame.h"
 #include "ui/kit/MessageService.h"
-#include "ui/masterdata/BankCard.h"
-#include "ui/masterdata/BankDoc.h"
-#include "ui/masterdata/Bankadjust.h"
+#include "ui/masterdata/AccountCardDialog.h"
+#include "ui/masterdata/AccountListWindow.h"
+#include "ui/masterdata/BalanceAdjustmentDialog.h"
+#include "ui/masterdata/CategoryPickerDialog.h"
+#include "ui/masterdata/CategoryTreeWindow.h"
 #include "ui/masterdata/MasterDataCommands.h"
-#include "ui/masterdata/ShowTypeTree.h"
-#include "ui/masterdata/Type_Tree.h"
-#include "ui/masterdata/personnel.h"
-#include "ui/masterdata/zhycard.h"
+#include "ui/masterdata/PeopleListWindow.h"
+#include "ui/masterdata/PersonCardDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
@@ -109,7 +111,7 @@ std::int64_t yuan(std::int64_t n)
 }
 
 // Names the category whose in-place editor is open (after "新增").
-void nameInPlace(ui::TFtype_tree& w, const QString& name)
+void nameInPlace(ui::CategoryTreeWindow& w, const QString& name)
 {
     auto* editor = qobject_cast<QLineEdit*>(w.treeView()->indexWidget(w.treeView()->currentIndex()));
     QVERIFY(editor);
@@ -162,7 +164,7 @@ void shot(QWidget* w, const QString& name)
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
-QStringList captionsUnder(ui::TFtype_tree& w, const QString& parent)
+QStringList captionsUnder(ui::CategoryTreeWindow& w, const QString& parent)
 {
     QStringList out;
     engine::CategoryNode* p = w.findNode(parent);
@@ -202,7 +204,7 @@ private slots:
         const std::string breakfastId =
             scalarText(db, "select TreeNodeID from TreeStruMx where TreeNodeCaption=:v", "早餐");
 
-        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        ui::CategoryTreeWindow w(home.session(), engine::CategoryKind::Consume);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("支出类型维护"));
         QVERIFY(!w.isModified());
@@ -247,7 +249,7 @@ private slots:
         QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
         QVERIFY(!w.isModified());
 
-        ui::TFtype_tree again(engine::CategoryKind::Consume);
+        ui::CategoryTreeWindow again(home.session(), engine::CategoryKind::Consume);
         QCOMPARE(captionsUnder(again, QStringLiteral("食品酒水")),
                  (QStringList{"早点", "晚餐", "午餐", "买菜", "水果零食", "烟酒茶饮", "夜宵"}));
         // The id stays with the renamed category, so ledger lines keep it.
@@ -265,9 +267,9 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
-        auto* w = new ui::TFtype_tree(engine::CategoryKind::Earning);
+        auto* w = new ui::CategoryTreeWindow(home.session(), engine::CategoryKind::Earning);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        QPointer<ui::TFtype_tree> alive(w);
+        QPointer<ui::CategoryTreeWindow> alive(w);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("收入类型维护"));
 
@@ -308,7 +310,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
-        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        ui::CategoryTreeWindow w(home.session(), engine::CategoryKind::Consume);
         w.resize(500, 900);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -361,7 +363,7 @@ private slots:
         const std::string lunchId = scalarText(db, "select TreeNodeID from TreeStruMx where TreeNodeCaption=:v", "午餐");
         addLedgerLine(db, "XFH00000001", lunchId, "BAK00000001", kAdmin.c_str(), -20);
 
-        ui::TFtype_tree w(engine::CategoryKind::Consume);
+        ui::CategoryTreeWindow w(home.session(), engine::CategoryKind::Consume);
         w.show();
         struct Case { const char* caption; const char* message; };
         const Case refused[] = {
@@ -401,14 +403,14 @@ private slots:
         ScriptedAnswerer answers;
         auto& db = home.db();
         // A third level, which the picker keeps folded.
-        ui::TFtype_tree editor(engine::CategoryKind::Consume);
+        ui::CategoryTreeWindow editor(home.session(), engine::CategoryKind::Consume);
         editor.show();
         editor.treeView()->setCurrentItem(editor.itemOf(editor.findNode(QStringLiteral("早餐"))));
         QVERIFY(testsupport::pressToolbarButton(&editor, QStringLiteral("新增下级(&L)")));
         nameInPlace(editor, QStringLiteral("豆浆油条"));
         QVERIFY(testsupport::pressToolbarButton(&editor, QStringLiteral("保存(&S)")));
 
-        ui::TFShowTypeTree picker(engine::CategoryKind::Consume);
+        ui::CategoryPickerDialog picker(engine::CategoryKind::Consume);
         QVERIFY(picker.load(db));
         shot(&picker, QStringLiteral("masterdata-picker"));
         picker.show();
@@ -443,14 +445,14 @@ private slots:
 
         // Through SelectCategory, with a double-click on a leaf.
         engine::CategoryChoice choice;
-        whenModal<ui::TFShowTypeTree>([](ui::TFShowTypeTree* p) {
+        whenModal<ui::CategoryPickerDialog>([](ui::CategoryPickerDialog* p) {
             QVERIFY(p->selectCaption(QStringLiteral("利息收入")));
             emit p->treeView()->itemDoubleClicked(p->treeView()->currentItem(), 0);
         });
         QVERIFY(ui::SelectCategory(QStringLiteral("earning"), choice));
         QCOMPARE(choice.Caption, std::string("利息收入"));
         // Esc closes without a choice.
-        whenModal<ui::TFShowTypeTree>([](ui::TFShowTypeTree* p) { QTest::keyClick(p->treeView(), Qt::Key_Escape); });
+        whenModal<ui::CategoryPickerDialog>([](ui::CategoryPickerDialog* p) { QTest::keyClick(p->treeView(), Qt::Key_Escape); });
         QVERIFY(!ui::SelectCategory(engine::CategoryKind::Consume, choice));
         QCOMPARE(choice.Caption, std::string("利息收入"));
         QVERIFY(answers.unanswered().isEmpty());
@@ -489,7 +491,7 @@ private slots:
         QVERIFY(sheet->initialise());
         ui::ShowMdiChild(sheet, QStringLiteral("FConsume"));
         const QDate sheetDate = sheet->dateEdit()->date();
-        auto* tree = new ui::TFtype_tree(engine::CategoryKind::Consume);
+        auto* tree = new ui::CategoryTreeWindow(home.session(), engine::CategoryKind::Consume);
         ui::ShowMdiChild(tree, QStringLiteral("Ftype_tree_2"));
         answers.view = tree->treeView();
         answers.elsewhere = sheet->dateEdit();
@@ -561,19 +563,18 @@ private slots:
             field->setFocus();
             QTest::keyClick(field, Qt::Key_Return);
         };
-        ui::TFBankadjust adjust(cash);
+        ui::BalanceAdjustmentDialog adjust(cash);
         adjust.increaseEdit()->setText(QStringLiteral("12.5"));
         pressEnter(adjust, adjust.okButton(), adjust.increaseEdit());
         QCOMPARE(adjust.result(), int(QDialog::Accepted));
         QCOMPARE(adjust.amount(), engine::Money::fromDouble(12.5));
 
-        ui::TFzhycard person(db, engine::LoadPersonCard(db, kAdmin, home.session().CurrentUser),
-                             home.session().CurrentUser, 1);
+        ui::PersonCardDialog person(home.session(), engine::LoadPersonCard(db, kAdmin, home.session().CurrentUser), 1);
         person.birthdayEdit()->setText(QStringLiteral("5月1日"));
         pressEnter(person, person.okButton(), person.birthdayEdit());
         QCOMPARE(person.result(), int(QDialog::Accepted));
 
-        ui::TFBankCard account(db, engine::BankAccountCard{}, /*isNew*/ true);
+        ui::AccountCardDialog account(home.session(), engine::BankAccountCard{}, /*isNew*/ true);
         pressEnter(account, account.okButton(), account.payableCheck());
         // OK ran its checks: the card is still empty.
         QVERIFY(answers.lastText().contains(QStringLiteral("不能为空")));
@@ -585,13 +586,14 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
+        ui::RegisterMasterDataCommands(home.session());
         home.db().exec("delete from TreeStruMx where TreeCode='earning_type'");
         engine::CategoryChoice choice;
         QVERIFY(!ui::SelectCategory(engine::CategoryKind::Earning, choice));
         QCOMPARE(answers.lastText(), QStringLiteral("请先维护收入类型分类树，再进行选择！"));
         QWidget* opened = ui::FindOpenForm(QStringLiteral("Ftype_tree_1"));
         QVERIFY(opened);
-        auto* tree = qobject_cast<ui::TFtype_tree*>(opened);
+        auto* tree = qobject_cast<ui::CategoryTreeWindow*>(opened);
         QVERIFY(tree);
         QCOMPARE(tree->kind(), engine::CategoryKind::Earning);
         QVERIFY(tree->tree().empty());
@@ -610,12 +612,12 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        ui::TFpersonnel w;
+        ui::PeopleListWindow w(home.session());
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("人员资料维护"));
         QCOMPARE(w.model()->rowCount(), 1);
 
-        whenModal<ui::TFzhycard>([&](ui::TFzhycard* card) {
+        whenModal<ui::PersonCardDialog>([&](ui::PersonCardDialog* card) {
             shot(card, QStringLiteral("masterdata-person-new"));
             QVERIFY(card->isNewPerson());
             QVERIFY(card->passwordEdit()->echoMode() == QLineEdit::Password);
@@ -658,10 +660,10 @@ private slots:
         QVERIFY(said.startsWith(QStringLiteral("您已经改变了当前用户的登陆编号和登陆密码，请牢记您的编号与密码。\n张三 的登陆编号为：zhang")));
         QVERIFY(!said.contains(QStringLiteral("abc1")));
         QCOMPARE(w.model()->rowCount(), 2);
-        const int row = rowOf(w.model(), ui::TFpersonnel::ColUserCode, QStringLiteral("zhang"));
+        const int row = rowOf(w.model(), ui::PeopleListWindow::ColUserCode, QStringLiteral("zhang"));
         QVERIFY(row >= 0);
-        QCOMPARE(w.model()->text(row, ui::TFpersonnel::ColRelation), QStringLiteral("儿子"));
-        QCOMPARE(w.currentUserId(), w.model()->text(row, ui::TFpersonnel::ColUserId));
+        QCOMPARE(w.model()->text(row, ui::PeopleListWindow::ColRelation), QStringLiteral("儿子"));
+        QCOMPARE(w.currentId(), w.model()->text(row, ui::PeopleListWindow::ColUserId));
         // Stored scrambled; the list carries no password column at all.
         const std::string stored = scalarText(db, "select UserPassword from UserDoc where UserCode=:v", "zhang");
         QVERIFY(stored != "abc1");
@@ -671,13 +673,13 @@ private slots:
 
         // Changing the same person without touching number or password says nothing.
         const auto before = answers.messages().size();
-        whenModal<ui::TFzhycard>([](ui::TFzhycard* card) {
+        whenModal<ui::PersonCardDialog>([](ui::PersonCardDialog* card) {
             QVERIFY(!card->isNewPerson());
             QCOMPARE(card->passwordEdit()->text(), QStringLiteral("abc1"));
             card->birthdayEdit()->setText(QStringLiteral("3月5日"));
             QVERIFY(card->confirm());
         });
-        w.changePerson();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(answers.messages().size(), before);
         QCOMPARE(scalarText(db, "select trim(Birthday) from UserDoc where UserCode=:v", "zhang"), std::string("3月5日"));
         QVERIFY(answers.unanswered().isEmpty());
@@ -689,7 +691,7 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         engine::PersonCard person = engine::LoadPersonCard(home.db(), kAdmin, home.session().CurrentUser);
-        ui::TFzhycard card(home.db(), person, home.session().CurrentUser);
+        ui::PersonCardDialog card(home.session(), person);
         card.show();
         QVERIFY(QTest::qWaitForWindowActive(&card));
         QLineEdit* pw = card.passwordEdit();
@@ -750,7 +752,7 @@ private slots:
         ScriptedAnswerer answers;
         const auto user = home.session().CurrentUser;
         const engine::PersonCard card = engine::LoadPersonCard(home.db(), ui::Std(person), user);
-        ui::TFzhycard w(home.db(), card, user, edition);
+        ui::PersonCardDialog w(home.session(), card, edition);
         QTEST(w.adminCheck()->isChecked(), "adminChecked");
         QTEST(w.adminCheck()->isEnabled(), "adminEnabled");
         QTEST(!w.adminCheck()->isHidden(), "adminShown");
@@ -778,17 +780,17 @@ private slots:
         addPerson(db, "HRH00000003", "wang", "王五", false);
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000001", "HRH00000002", -30);
         db.exec("update BankType set RMoney=300000 where BankId='BAK00000001'"); // the refund raised the cash
-        ui::TFpersonnel w;
+        ui::PeopleListWindow w(home.session());
         QCOMPARE(w.model()->rowCount(), 3);
 
-        QVERIFY(w.selectPerson(QStringLiteral("HRH00000001")));
+        QVERIFY(w.selectId(QStringLiteral("HRH00000001")));
         w.action(QStringLiteral("TBDelete"))->trigger();
         QCOMPARE(answers.lastText(), QStringLiteral("当前用户只可以修改姓名、编号与密码等，不可以删除。"));
         QCOMPARE(w.model()->rowCount(), 3);
 
         // With ledger lines: the question; Cancel keeps everything.
         QAction* del = w.action(QStringLiteral("TBDelete"));
-        QVERIFY(w.selectPerson(QStringLiteral("HRH00000002")));
+        QVERIFY(w.selectId(QStringLiteral("HRH00000002")));
         answers.queueAnswer(MessageAnswer::Cancel);
         del->trigger();
         QCOMPARE(answers.lastText(),
@@ -808,7 +810,7 @@ private slots:
                  qPrintable(answers.lastText()));
 
         // Without ledger lines: gone at once.
-        QVERIFY(w.selectPerson(QStringLiteral("HRH00000003")));
+        QVERIFY(w.selectId(QStringLiteral("HRH00000003")));
         const auto before = answers.messages().size();
         del->trigger();
         QCOMPARE(answers.messages().size(), before);
@@ -822,10 +824,10 @@ private slots:
         addPerson(home.db(), "HRH00000002", "li", "李四", false);
         home.loginAs("HRH00000002");
         ScriptedAnswerer answers;
-        ui::TFpersonnel w;
+        ui::PeopleListWindow w(home.session());
         QCOMPARE(w.model()->rowCount(), 1);
-        QCOMPARE(w.model()->text(0, ui::TFpersonnel::ColUserName), QStringLiteral("李四"));
-        QCOMPARE(w.model()->text(0, ui::TFpersonnel::ColSexId), QStringLiteral("男"));
+        QCOMPARE(w.model()->text(0, ui::PeopleListWindow::ColUserName), QStringLiteral("李四"));
+        QCOMPARE(w.model()->text(0, ui::PeopleListWindow::ColSexId), QStringLiteral("男"));
     }
 
     // ------------------------------------------------------------ accounts
@@ -836,17 +838,17 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("银行资料维护"));
         QCOMPARE(w.titleLabel()->text(), QStringLiteral("银行资料维护"));
         QCOMPARE(w.model()->rowCount(), 1);
-        QVERIFY(w.grid()->isColumnHidden(ui::TFBankDoc::ColRMoney));
-        QVERIFY(!w.grid()->isColumnHidden(ui::TFBankDoc::ColIskzf));
+        QVERIFY(w.grid()->isColumnHidden(ui::AccountListWindow::ColRMoney));
+        QVERIFY(!w.grid()->isColumnHidden(ui::AccountListWindow::ColIskzf));
         QVERIFY(!w.action(QStringLiteral("TBRefresh")));
         QVERIFY(w.popupMenu());
 
-        whenModal<ui::TFBankCard>([&](ui::TFBankCard* card) {
+        whenModal<ui::AccountCardDialog>([&](ui::AccountCardDialog* card) {
             shot(card, QStringLiteral("masterdata-account-new"));
             QVERIFY(card->isNewAccount());
             QCOMPARE(card->holderCombo()->itemText(0), QStringLiteral("所有"));
@@ -869,17 +871,17 @@ private slots:
         });
         w.action(QStringLiteral("TBAdd"))->trigger();
         QCOMPARE(w.model()->rowCount(), 2);
-        const std::string id = ui::Std(w.currentBankId());
+        const std::string id = ui::Std(w.currentId());
         QVERIFY(id != "BAK00000001");
         QCOMPARE(scalarText(db, "select Owner from BankType where BankId=:v", id), std::string("%"));
         QCOMPARE(scalarText(db, "select BankCard from BankType where BankId=:v", id), std::string("6222 0000 1111 "));
         const int row = w.grid()->currentIndex().row();
-        QCOMPARE(w.model()->text(row, ui::TFBankDoc::ColUserName), QStringLiteral("所有"));
-        QCOMPARE(w.model()->text(row, ui::TFBankDoc::ColShortName), QStringLiteral("工行卡"));
+        QCOMPARE(w.model()->text(row, ui::AccountListWindow::ColUserName), QStringLiteral("所有"));
+        QCOMPARE(w.model()->text(row, ui::AccountListWindow::ColShortName), QStringLiteral("工行卡"));
 
         // The cash account: payable and locked, also after a change.
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000001")));
-        whenModal<ui::TFBankCard>([](ui::TFBankCard* card) {
+        QVERIFY(w.selectId(QStringLiteral("BAK00000001")));
+        whenModal<ui::AccountCardDialog>([](ui::AccountCardDialog* card) {
             QVERIFY(!card->isNewAccount());
             QVERIFY(card->payableCheck()->isChecked());
             QVERIFY(!card->payableCheck()->isEnabled());
@@ -889,7 +891,7 @@ private slots:
             QVERIFY(card->confirm());
         });
         db.exec("update BankType set Iskzf=0 where BankId='BAK00000001'");
-        w.changeAccount();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(value(db, "select Iskzf from BankType where BankId=:v", "BAK00000001"), std::int64_t(-1));
         QCOMPARE(scalarText(db, "select Remark from BankType where BankId=:v", "BAK00000001"), std::string("钱包 "));
         QVERIFY(answers.unanswered().isEmpty());
@@ -902,9 +904,10 @@ private slots:
         ScriptedAnswerer answers;
         auto& db = home.db();
         addAccount(db, "BAK00000002", "招商银行", "招行", "%", 500, 80, 30);
-        ui::TFBankDoc w(engine::BankListMode::Maintenance);
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
-        whenModal<ui::TFBankCard>([&](ui::TFBankCard* card) {
+        ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
+        w.show();
+        QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
+        whenModal<ui::AccountCardDialog>([&](ui::AccountCardDialog* card) {
             QCOMPARE(card->bankNameEdit()->text(), QStringLiteral("招商银行"));
             card->shortNameEdit()->setText(QStringLiteral("现金"));
             QVERIFY(!card->confirm());
@@ -913,7 +916,7 @@ private slots:
             card->shortNameEdit()->setText(QStringLiteral("招行一卡通"));
             QVERIFY(card->confirm());
         });
-        w.changeAccount();
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(scalarText(db, "select ShortName from BankType where BankId=:v", "BAK00000002"), std::string("招行一卡通"));
         QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80));
         QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500));
@@ -930,33 +933,33 @@ private slots:
         // 乙: an expense of 200 and an adjustment of -200; the amounts sum to 0.
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000003", kAdmin.c_str(), 200);
         addLedgerLine(db, "BTZ00000001", " ", "BAK00000003", kAdmin.c_str(), -200);
-        ui::TFBankDoc w(engine::BankListMode::Maintenance);
+        ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
         QCOMPARE(w.model()->rowCount(), 3);
         QAction* del = w.action(QStringLiteral("TBDelete"));
 
         // No line refers to it: deleted outright, without a question.
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+        QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
         del->trigger();
         QCOMPARE(count(db, "select count(*) from BankType where BankId=:v", "BAK00000002"), 0);
         QVERIFY(answers.messages().empty());
 
         // Lines refer to it: asked first, then only retired.
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
+        QVERIFY(w.selectId(QStringLiteral("BAK00000003")));
         answers.queueAnswer(MessageAnswer::Cancel);
         del->trigger();
         QCOMPARE(answers.lastText(), QStringLiteral("当前帐户存在余额,如果删除将无法再使用此帐户,是否要真的删除?"));
         QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 1);
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000003")));
+        QVERIFY(w.selectId(QStringLiteral("BAK00000003")));
         answers.queueAnswer(MessageAnswer::Ok);
         del->trigger();
-        QVERIFY(!w.selectAccount(QStringLiteral("BAK00000003")));
+        QVERIFY(!w.selectId(QStringLiteral("BAK00000003")));
         QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 0);
         QCOMPARE(count(db, "select Iskzf from BankType where BankId=:v", "BAK00000003"), 0);
         QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400));
         QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 2);
 
         // The cash account stays.
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000001")));
+        QVERIFY(w.selectId(QStringLiteral("BAK00000001")));
         del->trigger();
         QCOMPARE(answers.lastText(), QStringLiteral("现金帐户是系统帐户，不能删除。"));
         QCOMPARE(w.model()->rowCount(), 1);
@@ -970,10 +973,11 @@ private slots:
         ScriptedAnswerer answers;
         auto& db = home.db();
         addAccount(db, "BAK00000002", "建设银行", "建行", "%", 200);
-        ui::TFBankDoc w(engine::BankListMode::Maintenance);
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
+        ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
+        w.show();
+        QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
 
-        whenModal<ui::TFBankadjust>([&](ui::TFBankadjust* d) {
+        whenModal<ui::BalanceAdjustmentDialog>([&](ui::BalanceAdjustmentDialog* d) {
             shot(d, QStringLiteral("masterdata-adjust"));
             QCOMPARE(d->windowTitle(), QStringLiteral("帐户余额调整单"));
             QCOMPARE(d->currentLabel()->text(), QStringLiteral("200"));
@@ -1012,9 +1016,9 @@ private slots:
         QVERIFY(!q.step());
 
         // An adjustment of 0 writes nothing.
-        QVERIFY(w.selectAccount(QStringLiteral("BAK00000002")));
-        whenModal<ui::TFBankadjust>([](ui::TFBankadjust* d) { QVERIFY(d->confirm()); });
-        w.adjustBalance();
+        QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
+        whenModal<ui::BalanceAdjustmentDialog>([](ui::BalanceAdjustmentDialog* d) { QVERIFY(d->confirm()); });
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("余额调整(&G)")));
         QCOMPARE(count(db, "select count(*) from consume_record"), 1);
         QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
         QVERIFY(answers.unanswered().isEmpty());
@@ -1041,14 +1045,14 @@ private slots:
         };
         for (const auto& c : cases) {
             home.loginAs(c.user);
-            ui::TFBankDoc w(engine::BankListMode::BalanceQuery);
+            ui::AccountListWindow w(home.session(), engine::BankListMode::BalanceQuery);
             QCOMPARE(w.windowTitle(), QStringLiteral("银行帐户余额"));
             QCOMPARE(w.model()->rowCount(), c.rows);
-            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColBankName), QStringLiteral("合计:"));
-            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColRMoney), QString::fromUtf8(c.balance));
-            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColBorrow), QString::fromUtf8(c.borrow));
-            QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColLoan), QString::fromUtf8(c.loan));
-            QVERIFY(w.grid()->isColumnHidden(ui::TFBankDoc::ColIskzf));
+            QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColBankName), QStringLiteral("合计:"));
+            QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColRMoney), QString::fromUtf8(c.balance));
+            QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColBorrow), QString::fromUtf8(c.borrow));
+            QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColLoan), QString::fromUtf8(c.loan));
+            QVERIFY(w.grid()->isColumnHidden(ui::AccountListWindow::ColIskzf));
             QVERIFY(!w.action(QStringLiteral("TBAdd")) && !w.action(QStringLiteral("TBChange"))
                     && !w.action(QStringLiteral("TBDelete")));
             QVERIFY(!w.popupMenu());
@@ -1058,13 +1062,19 @@ private slots:
             QVERIFY(detail && !detail->isEnabled() && !detail->toolTip().isEmpty());
         }
 
-        // Refresh picks up a change made elsewhere.
+        // Refresh picks up a change made elsewhere and stays on the account
+        // the user was on.
         home.loginAs(kAdmin);
-        ui::TFBankDoc w(engine::BankListMode::BalanceQuery);
+        ui::AccountListWindow w(home.session(), engine::BankListMode::BalanceQuery);
+        w.show();
+        QVERIFY(w.selectId(QStringLiteral("BAK00000003")));
+        QVERIFY(w.grid()->currentIndex().row() > 0);
         db.exec("update BankType set RMoney=RMoney+" + std::to_string(engine::Money::fromYuan(1).units())
-                + " where BankId='BAK00000002'");
-        w.action(QStringLiteral("TBRefresh"))->trigger();
-        QCOMPARE(w.grid()->footerText(ui::TFBankDoc::ColRMoney), QStringLiteral("1311.00"));
+                + " where BankId='BAK00000003'");
+        addAccount(db, "BAK00000005", "工商银行", "工卡", "%", 0);   // listed first
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("刷新(&R)")));
+        QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColRMoney), QStringLiteral("1311.00"));
+        QCOMPARE(w.currentId(), QStringLiteral("BAK00000003"));
 
         // Print: landscape, the caption as page title, the sums on the last page.
         QString title;
@@ -1091,8 +1101,8 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         QTemporaryDir out;
-        ui::TFBankDoc accounts(engine::BankListMode::BalanceQuery);
-        ui::TFpersonnel people;
+        ui::AccountListWindow accounts(home.session(), engine::BankListMode::BalanceQuery);
+        ui::PeopleListWindow people(home.session());
         const QString accountsFile = out.filePath(QStringLiteral("accounts.xlsx"));
         const QString peopleFile = out.filePath(QStringLiteral("people.xlsx"));
         answers.queueFile(accountsFile);
@@ -1103,6 +1113,53 @@ private slots:
         QVERIFY(QFileInfo(peopleFile).size() > 0);
         QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 1 条记录。")));
         QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void listFrameFollowsItsRecords()
+    {
+        // The frame under every list window: back on the same record after a
+        // reload that moved it, on the neighbour after a removal, and a list
+        // that cannot be read says why and shows nothing stale.
+        struct List : ui::ListWindowFrame {
+            std::vector<QVariantList> rows;
+            bool fail = false;
+            List()
+                : ListWindowFrame({ui::GridColumn::hiddenField(QStringLiteral("id")),
+                                   ui::GridColumn::text(QStringLiteral("name"), QStringLiteral("名称"), 10)},
+                                  0, 1)
+            {
+            }
+            std::vector<QVariantList> loadRows() override
+            {
+                if (fail) throw engine::Error("数据库无法读取");
+                return rows;
+            }
+        };
+        ScriptedAnswerer answers;
+        List list;
+        list.rows = {{QStringLiteral("1"), QStringLiteral("甲")}, {QStringLiteral("2"), QStringLiteral("乙")},
+                     {QStringLiteral("3"), QStringLiteral("丙")}};
+        list.reload();
+        QCOMPARE(list.currentId(), QStringLiteral("1"));
+        QVERIFY(list.selectId(QStringLiteral("2")));
+        list.rows.insert(list.rows.begin(), {QStringLiteral("0"), QStringLiteral("零")});
+        list.reloadAndSelect(list.currentId());
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+        QCOMPARE(list.grid()->currentIndex().row(), 2);
+        QVERIFY(!list.selectId(QStringLiteral("9")));
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+
+        QVERIFY(list.selectId(QStringLiteral("3")));
+        const int row = list.grid()->currentIndex().row();
+        list.rows.pop_back();
+        list.reloadAfterRemoving(row);
+        QCOMPARE(list.currentId(), QStringLiteral("2"));
+
+        list.fail = true;
+        list.reload();
+        QCOMPARE(answers.lastText(), QStringLiteral("数据库无法读取"));
+        QCOMPARE(list.model()->rowCount(), 0);
+        QVERIFY(list.currentId().isEmpty());
     }
 
     // ------------------------------------------------------------ commands
@@ -1130,6 +1187,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
+        ui::RegisterMasterDataCommands(home.session());
         QCOMPARE(ui::MasterDataWindowName(caption, hint), name);
         QVERIFY(ui::RunCommand(caption, hint));
         QPointer<QWidget> first = ui::FindOpenForm(name);

@@ -10,6 +10,7 @@ namespace ui {
 
 using CommandHandler = std::function<void(const QString& caption, const QString& hint)>;
 
+// A caption registered again gets the new handler.
 void RegisterCommand(const QString& caption, CommandHandler handler);
 // Finds the caption ignoring case; unknown: "您选择的功能系统中不存在或功能定义有误...".
 // Returns whether a handler ran.

@@ -9,7 +9,7 @@
 #include "ui/kit/MessageService.h"
 #include "ui/kit/PrintPrompt.h"
 #include "ui/kit/ReportTemplate.h"
-#include "ui/masterdata/ShowTypeTree.h"
+#include "ui/masterdata/CategoryPickerDialog.h"
 #include "ui/shell/sysfunction.h"
 
 #include <QAction>

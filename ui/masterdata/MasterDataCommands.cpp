@@ -2,9 +2,10 @@
 
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
-#include "ui/masterdata/BankDoc.h"
-#include "ui/masterdata/Type_Tree.h"
-#include "ui/masterdata/personnel.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/masterdata/AccountListWindow.h"
+#include "ui/masterdata/CategoryTreeWindow.h"
+#include "ui/masterdata/PeopleListWindow.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/shell/sysfunction.h"
@@ -42,22 +43,23 @@ QString MasterDataWindowName(const QString& caption, const QString& hint)
     return {};
 }
 
-void RegisterMasterDataCommands()
+void RegisterMasterDataCommands(engine::Tsysvalue& session)
 {
-    auto tree = [](const QString& caption, const QString& hint) {
+    auto tree = [&session](const QString& caption, const QString& hint) {
         const engine::CategoryKind kind = categoryKind(caption, hint);
-        OpenOrRaise(MasterDataWindowName(caption, hint), [kind] { return new TFtype_tree(kind); });
+        OpenOrRaise(MasterDataWindowName(caption, hint), [&session, kind] { return new CategoryTreeWindow(session, kind); });
     };
     RegisterCommand(Str(46), tree);
     RegisterCommand(Str(47), tree);
 
-    RegisterCommand(Str(43), [](const QString& caption, const QString& hint) {
-        OpenOrRaise(MasterDataWindowName(caption, hint), [] { return new TFpersonnel; });
+    RegisterCommand(Str(43), [&session](const QString& caption, const QString& hint) {
+        OpenOrRaise(MasterDataWindowName(caption, hint), [&session] { return new PeopleListWindow(session); });
     });
 
-    auto bank = [](const QString& caption, const QString& hint) {
+    auto bank = [&session](const QString& caption, const QString& hint) {
         const engine::BankListMode mode = bankMode(caption, hint);
-        OpenOrRaise(MasterDataWindowName(caption, hint), [mode] { return new TFBankDoc(mode); });
+        OpenOrRaise(MasterDataWindowName(caption, hint),
+                    [&session, mode] { return new AccountListWindow(session, mode); });
     };
     RegisterCommand(Str(44), bank);
     RegisterCommand(Str(29), bank);

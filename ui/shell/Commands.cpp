@@ -20,7 +20,7 @@ void RegisterAllCommands()
         if (TFMainForm* main = MainForm()) main->showAbout();
     });
     RegisterBackupCommands();
-    RegisterMasterDataCommands();
+    if (HasSysvalue()) RegisterMasterDataCommands(Sysvalue());
     RegisterLedgerSheetCommands();
     RegisterTransferCommands();
 }

@@ -1,7 +1,9 @@
-#include "ui/masterdata/zhycard.h"
+#include "ui/masterdata/PersonCardDialog.h"
 
 #include "engine/Error.h"
 #include "engine/shell/PasswordScrambler.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
@@ -30,9 +32,9 @@ bool isPasswordText(const QString& text)
 
 } // namespace
 
-TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const engine::TuserLog& currentUser,
-                     int editionLevel, QWidget* parent)
-    : QDialog(parent), m_db(db), m_opened(card), m_user(currentUser), m_editionLevel(editionLevel),
+PersonCardDialog::PersonCardDialog(engine::Tsysvalue& session, const engine::PersonCard& card, int editionLevel,
+                                   QWidget* parent)
+    : QDialog(parent), m_session(session), m_opened(card), m_user(session.CurrentUser), m_editionLevel(editionLevel),
       m_isNew(card.UserCode.empty())
 {
     setObjectName(QStringLiteral("Fzhycard"));
@@ -88,7 +90,7 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
     layout->addLayout(buttons);
 
     // Rights and hint fields as the engine decides for this person and user.
-    m_layout = engine::PersonCardOptions(card.UserId, currentUser, editionLevel);
+    m_layout = engine::PersonCardOptions(card.UserId, m_user, editionLevel);
     m_admin->setChecked(m_layout.adminForced ? m_layout.adminChecked : card.Admin);
     m_admin->setEnabled(m_layout.adminEnabled);
     m_form->setRowVisible(m_admin, m_layout.adminVisible);
@@ -104,11 +106,11 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
     for (QLineEdit* e : {m_code, m_name, m_password, m_relation}) e->installEventFilter(this);
     for (QLineEdit* e : {m_name, m_relation, m_question, m_answer})
         OnFocusIn(e, [e] { ActivatePreferredIme(e); });
-    connect(m_password, &QLineEdit::textEdited, this, &TFzhycard::dropInvalidPasswordText);
+    connect(m_password, &QLineEdit::textEdited, this, &PersonCardDialog::dropInvalidPasswordText);
     InstallLeaveCheck(m_code, m_cancel, [this]() -> QString {
         if (!m_isNew) return {};
         try {
-            return Utf8(engine::CheckNewUserCode(m_db, Std(m_code->text())));
+            return Utf8(engine::CheckNewUserCode(m_session.connection(), Std(m_code->text())));
         } catch (const engine::Error& e) {
             return Utf8(e.what());
         }
@@ -119,7 +121,7 @@ TFzhycard::TFzhycard(engine::Database& db, const engine::PersonCard& card, const
     m_code->setFocus();
 }
 
-engine::PersonCard TFzhycard::editedCard() const
+engine::PersonCard PersonCardDialog::editedCard() const
 {
     engine::PersonCard c = m_opened;
     c.UserCode = Std(m_code->text());
@@ -135,7 +137,7 @@ engine::PersonCard TFzhycard::editedCard() const
     return c;
 }
 
-QLineEdit* TFzhycard::fieldEdit(engine::PersonField field) const
+QLineEdit* PersonCardDialog::fieldEdit(engine::PersonField field) const
 {
     switch (field) {
     case engine::PersonField::UserCode: return m_code;
@@ -146,12 +148,12 @@ QLineEdit* TFzhycard::fieldEdit(engine::PersonField field) const
     return nullptr;
 }
 
-bool TFzhycard::confirm()
+bool PersonCardDialog::confirm()
 {
     const engine::PersonCard edited = editedCard();
     engine::PersonCardCheck check;
     try {
-        check = engine::CheckPersonCard(m_db, edited);
+        check = engine::CheckPersonCard(m_session.connection(), edited);
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
         return false;
@@ -164,21 +166,14 @@ bool TFzhycard::confirm()
         }
         return false;
     }
-    if (m_saver) {
-        try {
-            m_saver(edited);
-        } catch (const engine::Error& e) {
-            MessageService::information(this, SaveFailedText(Utf8(e.what())));
-            return false;
-        }
-    }
+    if (m_saver && !RunEngineAction(this, [&] { m_saver(edited); })) return false;
     const std::string changed = engine::LoginChangeMessage(m_opened, edited);
     if (!changed.empty()) MessageService::information(this, Utf8(changed));
     accept();
     return true;
 }
 
-bool TFzhycard::filterPasswordKey(QKeyEvent* event)
+bool PersonCardDialog::filterPasswordKey(QKeyEvent* event)
 {
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString text = event->text();
@@ -191,7 +186,7 @@ bool TFzhycard::filterPasswordKey(QKeyEvent* event)
     return true;
 }
 
-void TFzhycard::dropInvalidPasswordText(const QString& text)
+void PersonCardDialog::dropInvalidPasswordText(const QString& text)
 {
     // What arrives other than by typing (pasting, an input method) obeys the
     // same characters.
@@ -204,7 +199,7 @@ void TFzhycard::dropInvalidPasswordText(const QString& text)
     MessageService::information(this, Utf8(engine::PasswordCharactersMessage));
 }
 
-bool TFzhycard::eventFilter(QObject* watched, QEvent* event)
+bool PersonCardDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -1,4 +1,4 @@
-// TFShowTypeTree and SelectCategory: the modal picker with which the entry
+// CategoryPickerDialog and SelectCategory: the modal picker with which the entry
 // sheets choose a detail category (a leaf) of the income or expense tree.
 #pragma once
 #include "engine/masterdata/CategoryTree.h"
@@ -16,10 +16,10 @@ class Database;
 
 namespace ui {
 
-class TFShowTypeTree : public QDialog {
+class CategoryPickerDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFShowTypeTree(engine::CategoryKind kind, QWidget* parent = nullptr);
+    explicit CategoryPickerDialog(engine::CategoryKind kind, QWidget* parent = nullptr);
 
     // Loads the tree; false when it is empty (the picker is then not shown).
     // Throws engine::Error when the database cannot be read.

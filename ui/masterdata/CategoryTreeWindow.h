@@ -1,9 +1,10 @@
-// TFtype_tree: the maintenance window of one category tree (income or expense
+// CategoryTreeWindow: the maintenance window of one category tree (income or expense
 // categories). Every edit acts on the window's CategoryTree model and the view
 // is redrawn from it; the table changes only when the user saves, and then in
 // one step through the engine.
 #pragma once
 #include "engine/masterdata/CategoryTree.h"
+#include "ui/masterdata/CategoryTreeView.h"
 
 #include <QHash>
 #include <QTreeWidget>
@@ -14,51 +15,20 @@ class QAction;
 class QLabel;
 class QToolBar;
 
+namespace engine {
+class Tsysvalue;
+}
+
 namespace ui {
 
-class TFtype_tree;
-
-// The tree view of the maintenance window. A drag moves a category through the
-// window's model (never by itself); Ctrl+arrow keys run the move commands.
-class TypeTreeView : public QTreeWidget {
+class CategoryTreeWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TypeTreeView(TFtype_tree* form);
-
-    static engine::CategoryNode* nodeOf(const QTreeWidgetItem* item);
-    engine::CategoryNode* currentNode() const { return nodeOf(currentItem()); }
-
-    // The node being dragged (set while a drag runs).
-    engine::CategoryNode* draggedNode() const { return m_dragged; }
-    void setDraggedNode(engine::CategoryNode* node) { m_dragged = node; }
-    // Whether the dragged node may be dropped over target (nullptr: empty space).
-    bool acceptsDropOn(const engine::CategoryNode* target) const;
-
-    // Takes over the text of an open in-place editor.
-    void finishEditing();
-
-protected:
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    engine::CategoryNode* targetAt(const QPoint& pos) const;
-
-    TFtype_tree* m_form;
-    engine::CategoryNode* m_dragged = nullptr;
-};
-
-class TFtype_tree : public QWidget {
-    Q_OBJECT
-public:
-    explicit TFtype_tree(engine::CategoryKind kind, QWidget* parent = nullptr);
+    CategoryTreeWindow(engine::Tsysvalue& session, engine::CategoryKind kind, QWidget* parent = nullptr);
 
     engine::CategoryKind kind() const { return m_kind; }
     engine::CategoryTree& tree() { return m_tree; }
-    TypeTreeView* treeView() const { return m_view; }
+    CategoryTreeView* treeView() const { return m_view; }
     QTreeWidgetItem* itemOf(const engine::CategoryNode* node) const { return m_items.value(node); }
     engine::CategoryNode* findNode(const QString& caption) const;
     // The toolbar actions by object name: "TBSave", "TBDelete", "TBRename",
@@ -90,9 +60,10 @@ private:
     void onItemChanged(QTreeWidgetItem* item, int column);
     void runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*));
 
+    engine::Tsysvalue& m_session;
     engine::CategoryKind m_kind;
     engine::CategoryTree m_tree;
-    TypeTreeView* m_view = nullptr;
+    CategoryTreeView* m_view = nullptr;
     QToolBar* m_toolBar = nullptr;
     QHash<const engine::CategoryNode*, QTreeWidgetItem*> m_items;
     bool m_rebuilding = false;

@@ -1,4 +1,4 @@
-// TFzhycard: the person card ("人员信息卡片"), a modal dialog that adds or
+// PersonCardDialog: the person card ("人员信息卡片"), a modal dialog that adds or
 // changes one member of the household. The card shows the password in clear
 // only in its masked field; the rules (required fields, password characters,
 // duplicate numbers, rights) are the engine's.
@@ -15,18 +15,23 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace engine {
+class Tsysvalue;
+}
+
 namespace ui {
 
-class TFzhycard : public QDialog {
+class PersonCardDialog : public QDialog {
     Q_OBJECT
 public:
     // Writes the card when the user confirms; an engine::Error keeps the card
     // open with "保存失败..." and the reason.
     using Saver = std::function<void(const engine::PersonCard&)>;
 
-    // A card whose user number is empty is a new person's card.
-    TFzhycard(engine::Database& db, const engine::PersonCard& card, const engine::TuserLog& currentUser,
-              int editionLevel = engine::EditionLevel, QWidget* parent = nullptr);
+    // A card whose user number is empty is a new person's card. The rights
+    // fields follow the session's current user.
+    PersonCardDialog(engine::Tsysvalue& session, const engine::PersonCard& card,
+                     int editionLevel = engine::EditionLevel, QWidget* parent = nullptr);
 
     void setSaver(Saver saver) { m_saver = std::move(saver); }
     bool isNewPerson() const { return m_isNew; }
@@ -58,7 +63,7 @@ private:
     void dropInvalidPasswordText(const QString& text);
     QLineEdit* fieldEdit(engine::PersonField field) const;
 
-    engine::Database& m_db;
+    engine::Tsysvalue& m_session;
     engine::PersonCard m_opened;
     engine::TuserLog m_user;
     int m_editionLevel;

@@ -1,4 +1,4 @@
-// TFBankadjust: the balance adjustment dialog ("帐户余额调整单"). Shows one
+// BalanceAdjustmentDialog: the balance adjustment dialog ("帐户余额调整单"). Shows one
 // account and its balance and takes the amount by which the balance is raised
 // (negative: lowered) and the day of the adjustment. It writes nothing; the
 // account list posts the adjustment.
@@ -14,10 +14,10 @@ class QPushButton;
 
 namespace ui {
 
-class TFBankadjust : public QDialog {
+class BalanceAdjustmentDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TFBankadjust(const engine::BankAccountCard& account, QWidget* parent = nullptr);
+    explicit BalanceAdjustmentDialog(const engine::BankAccountCard& account, QWidget* parent = nullptr);
 
     // Valid after the dialog was accepted.
     engine::Money amount() const { return m_amount; }

@@ -1,4 +1,4 @@
-#include "ui/masterdata/ShowTypeTree.h"
+#include "ui/masterdata/CategoryPickerDialog.h"
 
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
@@ -30,7 +30,7 @@ const engine::CategoryNode* nodeOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-TFShowTypeTree::TFShowTypeTree(engine::CategoryKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
+CategoryPickerDialog::CategoryPickerDialog(engine::CategoryKind kind, QWidget* parent) : QDialog(parent), m_kind(kind)
 {
     setObjectName(QStringLiteral("FShowTypeTree"));
     setWindowTitle(QStringLiteral("选择项目"));
@@ -73,7 +73,7 @@ TFShowTypeTree::TFShowTypeTree(engine::CategoryKind kind, QWidget* parent) : QDi
     connect(m_view, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) { onDoubleClicked(item); });
 }
 
-bool TFShowTypeTree::load(engine::Database& db)
+bool CategoryPickerDialog::load(engine::Database& db)
 {
     m_view->clear();
     if (!engine::LoadCategoryPicker(m_tree, db, m_kind)) return false;
@@ -83,7 +83,7 @@ bool TFShowTypeTree::load(engine::Database& db)
     return true;
 }
 
-void TFShowTypeTree::addItem(const engine::CategoryNode* node, QTreeWidgetItem* parentItem)
+void CategoryPickerDialog::addItem(const engine::CategoryNode* node, QTreeWidgetItem* parentItem)
 {
     auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
     item->setText(0, Utf8(node->text));
@@ -97,7 +97,7 @@ void TFShowTypeTree::addItem(const engine::CategoryNode* node, QTreeWidgetItem* 
     if (!node->children.empty()) item->setExpanded(engine::ExpandedInPicker(node));
 }
 
-bool TFShowTypeTree::selectCaption(const QString& caption)
+bool CategoryPickerDialog::selectCaption(const QString& caption)
 {
     const auto found = m_view->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
     if (found.isEmpty()) return false;
@@ -106,7 +106,7 @@ bool TFShowTypeTree::selectCaption(const QString& caption)
     return true;
 }
 
-void TFShowTypeTree::setSearchText(const QString& text)
+void CategoryPickerDialog::setSearchText(const QString& text)
 {
     m_search = text;
     if (m_search.isEmpty()) {
@@ -133,7 +133,7 @@ void TFShowTypeTree::setSearchText(const QString& text)
     m_view->scrollToItem(found);
 }
 
-bool TFShowTypeTree::confirmCurrent()
+bool CategoryPickerDialog::confirmCurrent()
 {
     const engine::CategoryNode* node = nodeOf(m_view->currentItem());
     if (!node) return false;
@@ -147,7 +147,7 @@ bool TFShowTypeTree::confirmCurrent()
     return true;
 }
 
-void TFShowTypeTree::onDoubleClicked(QTreeWidgetItem* item)
+void CategoryPickerDialog::onDoubleClicked(QTreeWidgetItem* item)
 {
     const engine::CategoryNode* node = nodeOf(item);
     // A double-click on a category with children only folds or unfolds it.
@@ -156,7 +156,7 @@ void TFShowTypeTree::onDoubleClicked(QTreeWidgetItem* item)
     confirmCurrent();
 }
 
-bool TFShowTypeTree::eventFilter(QObject* watched, QEvent* event)
+bool CategoryPickerDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_view && event->type() == QEvent::KeyPress) {
         auto* keyEvent = static_cast<QKeyEvent*>(event);
@@ -189,7 +189,7 @@ bool TFShowTypeTree::eventFilter(QObject* watched, QEvent* event)
 
 bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent, const QString& search)
 {
-    TFShowTypeTree picker(kind, parent);
+    CategoryPickerDialog picker(kind, parent);
     try {
         if (!picker.load(Sysvalue().connection())) {
             MessageService::information(parent, Utf8(engine::EmptyCategoryTreeMessage(kind)));

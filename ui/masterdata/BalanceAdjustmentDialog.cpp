@@ -1,4 +1,4 @@
-#include "ui/masterdata/Bankadjust.h"
+#include "ui/masterdata/BalanceAdjustmentDialog.h"
 
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
@@ -40,7 +40,7 @@ QLabel* amountLabel(const char* objectName)
 
 } // namespace
 
-TFBankadjust::TFBankadjust(const engine::BankAccountCard& account, QWidget* parent)
+BalanceAdjustmentDialog::BalanceAdjustmentDialog(const engine::BankAccountCard& account, QWidget* parent)
     : QDialog(parent), m_account(account)
 {
     setObjectName(QStringLiteral("FBankadjust"));
@@ -84,19 +84,19 @@ TFBankadjust::TFBankadjust(const engine::BankAccountCard& account, QWidget* pare
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    connect(m_increase, &QLineEdit::textChanged, this, &TFBankadjust::updateAfter);
+    connect(m_increase, &QLineEdit::textChanged, this, &BalanceAdjustmentDialog::updateAfter);
     connect(m_ok, &QPushButton::clicked, this, [this] { confirm(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_increase->setFocus();
     m_increase->selectAll();
 }
 
-QString TFBankadjust::date() const
+QString BalanceAdjustmentDialog::date() const
 {
     return m_date->date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-void TFBankadjust::updateAfter(const QString& text)
+void BalanceAdjustmentDialog::updateAfter(const QString& text)
 {
     if (text.trimmed().isEmpty()) return;
     // A text that is not an amount leaves the previous value standing.
@@ -104,7 +104,7 @@ void TFBankadjust::updateAfter(const QString& text)
         m_after->setText(Utf8(after->formatPlain()));
 }
 
-bool TFBankadjust::confirm()
+bool BalanceAdjustmentDialog::confirm()
 {
     const QString text = m_increase->text().trimmed();
     const auto amount = engine::Money::parseEntry(Std(text));

@@ -1,4 +1,4 @@
-// TFBankCard: the account card ("银行信息卡片"), a modal dialog for the
+// AccountCardDialog: the account card ("银行信息卡片"), a modal dialog for the
 // descriptive data of one account: names, number, opener, holder, payable
 // flag and remark. Its balance is never changed here.
 #pragma once
@@ -13,9 +13,13 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
+namespace engine {
+class Tsysvalue;
+}
+
 namespace ui {
 
-class TFBankCard : public QDialog {
+class AccountCardDialog : public QDialog {
     Q_OBJECT
 public:
     // Writes the card when the user confirms; an engine::Error keeps the card
@@ -23,7 +27,8 @@ public:
     using Saver = std::function<void(const engine::BankAccountCard&)>;
 
     // isNew: a new account (its names are checked for duplicates on leaving).
-    TFBankCard(engine::Database& db, const engine::BankAccountCard& card, bool isNew, QWidget* parent = nullptr);
+    AccountCardDialog(engine::Tsysvalue& session, const engine::BankAccountCard& card, bool isNew,
+                      QWidget* parent = nullptr);
 
     void setSaver(Saver saver) { m_saver = std::move(saver); }
     bool isNewAccount() const { return m_isNew; }
@@ -48,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    engine::Database& m_db;
+    engine::Tsysvalue& m_session;
     engine::BankAccountCard m_opened;
     bool m_isNew;
     Saver m_saver;

@@ -1,6 +1,8 @@
-#include "ui/masterdata/BankCard.h"
+#include "ui/masterdata/AccountCardDialog.h"
 
 #include "engine/Error.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
@@ -29,8 +31,9 @@ QLabel* requiredLabel(const QString& caption)
 
 } // namespace
 
-TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card, bool isNew, QWidget* parent)
-    : QDialog(parent), m_db(db), m_opened(card), m_isNew(isNew)
+AccountCardDialog::AccountCardDialog(engine::Tsysvalue& session, const engine::BankAccountCard& card, bool isNew,
+                                     QWidget* parent)
+    : QDialog(parent), m_session(session), m_opened(card), m_isNew(isNew)
 {
     setObjectName(QStringLiteral("FBankCard"));
     setWindowTitle(QStringLiteral("银行信息卡片"));
@@ -69,7 +72,7 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
     // Holders: "所有" (every person, id "%") first, then each person; each
     // entry carries its id.
     try {
-        m_holders = engine::ListAccountHolders(db);
+        m_holders = engine::ListAccountHolders(m_session.connection());
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
     }
@@ -90,7 +93,7 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
         return [this, check, edit]() -> QString {
             if (!m_isNew) return {};
             try {
-                return Utf8(check(m_db, Std(edit->text())));
+                return Utf8(check(m_session.connection(), Std(edit->text())));
             } catch (const engine::Error& e) {
                 return Utf8(e.what());
             }
@@ -104,7 +107,7 @@ TFBankCard::TFBankCard(engine::Database& db, const engine::BankAccountCard& card
     m_bankName->setFocus();
 }
 
-bool TFBankCard::selectHolder(const QString& name)
+bool AccountCardDialog::selectHolder(const QString& name)
 {
     const int index = m_holder->findText(name);
     if (index < 0) return false;
@@ -112,7 +115,7 @@ bool TFBankCard::selectHolder(const QString& name)
     return true;
 }
 
-engine::BankAccountCard TFBankCard::editedCard() const
+engine::BankAccountCard AccountCardDialog::editedCard() const
 {
     engine::BankAccountCard c = m_opened;
     c.BankName = Std(m_bankName->text());
@@ -126,7 +129,7 @@ engine::BankAccountCard TFBankCard::editedCard() const
     return c;
 }
 
-bool TFBankCard::confirm()
+bool AccountCardDialog::confirm()
 {
     const engine::BankAccountCard edited = editedCard();
     const engine::BankCardCheck check = engine::CheckBankAccountCard(edited);
@@ -140,19 +143,12 @@ bool TFBankCard::confirm()
         }
         return false;
     }
-    if (m_saver) {
-        try {
-            m_saver(edited);
-        } catch (const engine::Error& e) {
-            MessageService::information(this, SaveFailedText(Utf8(e.what())));
-            return false;
-        }
-    }
+    if (m_saver && !RunEngineAction(this, [&] { m_saver(edited); })) return false;
     accept();
     return true;
 }
 
-bool TFBankCard::eventFilter(QObject* watched, QEvent* event)
+bool AccountCardDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

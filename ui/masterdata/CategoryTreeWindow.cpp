@@ -1,6 +1,8 @@
-#include "ui/masterdata/Type_Tree.h"
+#include "ui/masterdata/CategoryTreeWindow.h"
 
 #include "engine/Error.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
 #include "ui/shell/sysfunction.h"
@@ -8,9 +10,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,8 +26,6 @@ namespace ui {
 
 namespace {
 
-constexpr int NodeRole = Qt::UserRole + 1;
-
 QIcon nodeIcon(int image)
 {
     QStyle* style = QApplication::style();
@@ -41,126 +38,8 @@ QIcon nodeIcon(int image)
 
 } // namespace
 
-// ----------------------------------------------------------------- TypeTreeView
-
-TypeTreeView::TypeTreeView(TFtype_tree* form) : QTreeWidget(form), m_form(form)
-{
-    setObjectName(QStringLiteral("TreeView1"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    // A drop lands on a category (or on empty space), never between two.
-    setDragDropOverwriteMode(true);
-    setDefaultDropAction(Qt::MoveAction);
-    setDropIndicatorShown(true);
-    setToolTip(QStringLiteral("按Ctrl+上下左右、或鼠标拖拽都可移动分类顺序"));
-}
-
-engine::CategoryNode* TypeTreeView::nodeOf(const QTreeWidgetItem* item)
-{
-    return item ? reinterpret_cast<engine::CategoryNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
-}
-
-bool TypeTreeView::acceptsDropOn(const engine::CategoryNode* target) const
-{
-    if (!m_dragged) return false;
-    if (!target) return true;
-    return engine::CanDropNodeOn(m_dragged, target) && !engine::CategoryTree::isDescendantOf(target, m_dragged);
-}
-
-void TypeTreeView::finishEditing()
-{
-    if (state() != QAbstractItemView::EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-engine::CategoryNode* TypeTreeView::targetAt(const QPoint& pos) const
-{
-    QTreeWidgetItem* item = itemAt(pos);
-    if (!item || !visualItemRect(item).contains(pos)) return nullptr;
-    return nodeOf(item);
-}
-
-void TypeTreeView::startDrag(Qt::DropActions)
-{
-    QTreeWidgetItem* item = currentItem();
-    if (!item) return;
-    m_dragged = nodeOf(item);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(model()->mimeData({currentIndex()}));
-    drag->setPixmap(item->icon(0).pixmap(16, 16));
-    // The window moves the node in its model when the drop arrives; the view
-    // itself never removes the dragged item.
-    drag->exec(Qt::MoveAction);
-    m_dragged = nullptr;
-}
-
-void TypeTreeView::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Only a drag this view started (m_dragged is set by startDrag) can end here.
-    if (!m_dragged) {
-        event->ignore();
-        return;
-    }
-    QTreeWidget::dragEnterEvent(event);
-}
-
-void TypeTreeView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!acceptsDropOn(targetAt(event->position().toPoint()))) {
-        setDropIndicatorShown(false);
-        viewport()->update();
-        event->ignore();
-        return;
-    }
-    setDropIndicatorShown(true);
-    QTreeWidget::dragMoveEvent(event);
-    // Empty space is a valid target too: the node becomes the last top-level one.
-    if (!event->isAccepted()) event->acceptProposedAction();
-}
-
-void TypeTreeView::dropEvent(QDropEvent* event)
-{
-    stopAutoScroll();
-    setState(QAbstractItemView::NoState);
-    engine::CategoryNode* dragged = m_dragged;
-    engine::CategoryNode* target = targetAt(event->position().toPoint());
-    if (!acceptsDropOn(target)) {
-        event->ignore();
-        viewport()->update();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    m_form->dropNode(dragged, target);
-    viewport()->update();
-}
-
-void TypeTreeView::keyPressEvent(QKeyEvent* event)
-{
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier && state() != QAbstractItemView::EditingState) {
-        switch (event->key()) {
-        case Qt::Key_Up: m_form->moveUp(); return;
-        case Qt::Key_Down: m_form->moveDown(); return;
-        case Qt::Key_Left: m_form->moveOut(); return;
-        case Qt::Key_Right: m_form->moveIn(); return;
-        default: break;
-        }
-    }
-    QTreeWidget::keyPressEvent(event);
-}
-
-// ----------------------------------------------------------------- TFtype_tree
-
-TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+CategoryTreeWindow::CategoryTreeWindow(engine::Tsysvalue& session, engine::CategoryKind kind, QWidget* parent)
+    : QWidget(parent), m_session(session), m_kind(kind)
 {
     setWindowTitle(Utf8(engine::CategoryMaintenanceCaption(kind)));
     setFont(ProgramFont());
@@ -185,7 +64,7 @@ TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(p
                                   QString::fromLatin1(b.name));
     }
 
-    m_view = new TypeTreeView(this);
+    m_view = new CategoryTreeView(this);
     m_view->setFont(ProgramFont());
     m_view->setIconSize(QSize(16, 16));
     m_view->setIndentation(22);
@@ -202,38 +81,38 @@ TFtype_tree::TFtype_tree(engine::CategoryKind kind, QWidget* parent) : QWidget(p
     layout->addWidget(m_view, 1);
     layout->addWidget(hint);
 
-    connect(action(QStringLiteral("TBSave")), &QAction::triggered, this, &TFtype_tree::save);
-    connect(action(QStringLiteral("TBDelete")), &QAction::triggered, this, &TFtype_tree::deleteCurrent);
-    connect(action(QStringLiteral("TBRename")), &QAction::triggered, this, &TFtype_tree::renameCurrent);
+    connect(action(QStringLiteral("TBSave")), &QAction::triggered, this, &CategoryTreeWindow::save);
+    connect(action(QStringLiteral("TBDelete")), &QAction::triggered, this, &CategoryTreeWindow::deleteCurrent);
+    connect(action(QStringLiteral("TBRename")), &QAction::triggered, this, &CategoryTreeWindow::renameCurrent);
     connect(action(QStringLiteral("TBNew")), &QAction::triggered, this, [this] { addNode(false); });
     connect(action(QStringLiteral("TBNewChild")), &QAction::triggered, this, [this] { addNode(true); });
-    connect(action(QStringLiteral("TBUp")), &QAction::triggered, this, &TFtype_tree::moveUp);
-    connect(action(QStringLiteral("TBDown")), &QAction::triggered, this, &TFtype_tree::moveDown);
-    connect(action(QStringLiteral("TBOut")), &QAction::triggered, this, &TFtype_tree::moveOut);
-    connect(action(QStringLiteral("TBIn")), &QAction::triggered, this, &TFtype_tree::moveIn);
+    connect(action(QStringLiteral("TBUp")), &QAction::triggered, this, &CategoryTreeWindow::moveUp);
+    connect(action(QStringLiteral("TBDown")), &QAction::triggered, this, &CategoryTreeWindow::moveDown);
+    connect(action(QStringLiteral("TBOut")), &QAction::triggered, this, &CategoryTreeWindow::moveOut);
+    connect(action(QStringLiteral("TBIn")), &QAction::triggered, this, &CategoryTreeWindow::moveIn);
     connect(action(QStringLiteral("TBClose")), &QAction::triggered, this, [this] { CloseForm(this); });
-    connect(m_view, &QTreeWidget::itemChanged, this, &TFtype_tree::onItemChanged);
+    connect(m_view, &QTreeWidget::itemChanged, this, &CategoryTreeWindow::onItemChanged);
 
     load();
     setFocusProxy(m_view);
 }
 
-QAction* TFtype_tree::action(const QString& name) const
+QAction* CategoryTreeWindow::action(const QString& name) const
 {
     return findChild<QAction*>(name);
 }
 
-engine::CategoryNode* TFtype_tree::findNode(const QString& caption) const
+engine::CategoryNode* CategoryTreeWindow::findNode(const QString& caption) const
 {
     for (engine::CategoryNode* node : m_tree.nodesInOrder())
         if (Utf8(node->text) == caption) return node;
     return nullptr;
 }
 
-void TFtype_tree::load()
+void CategoryTreeWindow::load()
 {
     try {
-        engine::LoadCategoryTree(m_tree, Sysvalue().connection(), m_kind);
+        engine::LoadCategoryTree(m_tree, m_session.connection(), m_kind);
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
     }
@@ -242,13 +121,13 @@ void TFtype_tree::load()
     if (m_view->topLevelItemCount() > 0) m_view->setCurrentItem(m_view->topLevelItem(0));
 }
 
-QTreeWidgetItem* TFtype_tree::addItem(engine::CategoryNode* node, QTreeWidgetItem* parentItem)
+QTreeWidgetItem* CategoryTreeWindow::addItem(engine::CategoryNode* node, QTreeWidgetItem* parentItem)
 {
     auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(m_view);
     item->setText(0, Utf8(node->text));
     item->setIcon(0, nodeIcon(node->image()));
     // The address as a number: item data must survive the drag's serialisation.
-    item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+    item->setData(0, CategoryTreeView::NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
     item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
                    | Qt::ItemIsDropEnabled);
     m_items.insert(node, item);
@@ -256,7 +135,7 @@ QTreeWidgetItem* TFtype_tree::addItem(engine::CategoryNode* node, QTreeWidgetIte
     return item;
 }
 
-void TFtype_tree::rebuildView(engine::CategoryNode* select)
+void CategoryTreeWindow::rebuildView(engine::CategoryNode* select)
 {
     // Categories the user folded stay folded across the redraw.
     QSet<const engine::CategoryNode*> collapsed;
@@ -283,10 +162,10 @@ void TFtype_tree::rebuildView(engine::CategoryNode* select)
     }
 }
 
-void TFtype_tree::onItemChanged(QTreeWidgetItem* item, int)
+void CategoryTreeWindow::onItemChanged(QTreeWidgetItem* item, int)
 {
     if (m_rebuilding) return;
-    engine::CategoryNode* node = TypeTreeView::nodeOf(item);
+    engine::CategoryNode* node = CategoryTreeView::nodeOf(item);
     if (!node) return;
     const QString typed = item->text(0);
     if (typed == Utf8(node->text)) return;
@@ -305,7 +184,7 @@ void TFtype_tree::onItemChanged(QTreeWidgetItem* item, int)
     item->setText(0, Utf8(node->text));
 }
 
-void TFtype_tree::refocusOn(engine::CategoryNode* node)
+void CategoryTreeWindow::refocusOn(engine::CategoryNode* node)
 {
     if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
         if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
@@ -314,27 +193,22 @@ void TFtype_tree::refocusOn(engine::CategoryNode* node)
     m_view->setFocus(Qt::OtherFocusReason);
 }
 
-void TFtype_tree::save()
+void CategoryTreeWindow::save()
 {
     m_view->finishEditing();
     engine::CategoryNode* current = m_view->currentNode();
-    try {
-        engine::SaveCategoryTree(Sysvalue().connection(), m_tree, m_kind);
-    } catch (const engine::Error& e) {
-        MessageService::information(this, SaveFailedText(Utf8(e.what())));
-        return;
-    }
+    if (!RunEngineAction(this, [this] { engine::SaveCategoryTree(m_session.connection(), m_tree, m_kind); })) return;
     rebuildView(current);
     MessageService::information(this, QStringLiteral("记录保存成功！"));
 }
 
-void TFtype_tree::deleteCurrent()
+void CategoryTreeWindow::deleteCurrent()
 {
     m_view->finishEditing();
     engine::CategoryNode* node = m_view->currentNode();
     if (!node) return;
-    auto& db = Sysvalue().connection();
-    try {
+    auto& db = m_session.connection();
+    RunEngineAction(this, [&] {
         const engine::CategoryDeleteCheck check = engine::CheckDeleteCategory(db, node);
         if (check.verdict != engine::CategoryDeleteVerdict::AskFirst) {
             MessageService::information(this, Utf8(check.message));
@@ -348,12 +222,10 @@ void TFtype_tree::deleteCurrent()
         if (!next) next = node->parent;
         engine::DeleteCategoryNode(m_tree, db, node);
         rebuildView(next);
-    } catch (const engine::Error& e) {
-        MessageService::information(this, Utf8(e.what()));
-    }
+    }, QStringLiteral("删除失败..."));
 }
 
-void TFtype_tree::renameCurrent()
+void CategoryTreeWindow::renameCurrent()
 {
     QTreeWidgetItem* item = m_view->currentItem();
     if (!item) return;
@@ -361,12 +233,12 @@ void TFtype_tree::renameCurrent()
     m_view->editItem(item, 0);
 }
 
-void TFtype_tree::addNode(bool asChild)
+void CategoryTreeWindow::addNode(bool asChild)
 {
     m_view->finishEditing();
     engine::CategoryNode* added = nullptr;
     try {
-        added = engine::AddCategoryNode(m_tree, Sysvalue().connection(), m_view->currentNode(), asChild);
+        added = engine::AddCategoryNode(m_tree, m_session.connection(), m_view->currentNode(), asChild);
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
         return;
@@ -379,7 +251,7 @@ void TFtype_tree::addNode(bool asChild)
     }
 }
 
-void TFtype_tree::runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*))
+void CategoryTreeWindow::runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*))
 {
     m_view->finishEditing();
     engine::CategoryNode* node = m_view->currentNode();
@@ -391,12 +263,12 @@ void TFtype_tree::runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNo
     }
 }
 
-void TFtype_tree::moveUp() { runMove(&engine::MoveNodeUp); }
-void TFtype_tree::moveDown() { runMove(&engine::MoveNodeDown); }
-void TFtype_tree::moveOut() { runMove(&engine::MoveNodeOut); }
-void TFtype_tree::moveIn() { runMove(&engine::MoveNodeIn); }
+void CategoryTreeWindow::moveUp() { runMove(&engine::MoveNodeUp); }
+void CategoryTreeWindow::moveDown() { runMove(&engine::MoveNodeDown); }
+void CategoryTreeWindow::moveOut() { runMove(&engine::MoveNodeOut); }
+void CategoryTreeWindow::moveIn() { runMove(&engine::MoveNodeIn); }
 
-bool TFtype_tree::dropNode(engine::CategoryNode* node, engine::CategoryNode* target)
+bool CategoryTreeWindow::dropNode(engine::CategoryNode* node, engine::CategoryNode* target)
 {
     if (!node) return false;
     bool moved = false;
@@ -410,7 +282,7 @@ bool TFtype_tree::dropNode(engine::CategoryNode* node, engine::CategoryNode* tar
     return moved;
 }
 
-void TFtype_tree::closeEvent(QCloseEvent* event)
+void CategoryTreeWindow::closeEvent(QCloseEvent* event)
 {
     m_view->finishEditing();
     if (m_tree.modified()

@@ -1,0 +1,100 @@
+// ListWindowFrame: what every list window is made of. A toolbar (pictures
+// above captions, Alt+letter inside the window), an optional large title, and
+// a read-only grid of records with optional footer sums; a hidden id column
+// identifies each record, so that after a reload the window goes back to the
+// record the user was on. The frame carries the export, print, calculator and
+// close actions and the detail hook (double click, "修改记录" of the pop-up).
+// A list window supplies its columns, its rows and its own actions.
+#pragma once
+#include "ui/kit/GridColumn.h"
+
+#include <QPageLayout>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QIcon;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace ui {
+
+class DataGrid;
+class GridModel;
+
+class ListWindowFrame : public QWidget {
+    Q_OBJECT
+public:
+    DataGrid* grid() const { return m_grid; }
+    GridModel* model() const { return m_model; }
+    // The large title ("LTitle"), or nullptr when the window shows none.
+    QLabel* titleLabel() const { return m_title; }
+    // A toolbar or pop-up action by object name ("TBExport", "PMChange", ...).
+    QAction* action(const QString& name) const;
+    QMenu* popupMenu() const { return m_popup; }
+
+    // Lists the records afresh. A list that cannot be read says why and stays
+    // empty.
+    void reload();
+    // Selects the row of the record with that id; false when it is not listed.
+    bool selectId(const QString& id);
+    // The id of the current row; empty when there is none.
+    QString currentId() const;
+    // Reloads and goes back to the record with that id.
+    void reloadAndSelect(const QString& id);
+    // Reloads after the record of row went away: the row at the same place
+    // (or the last row) becomes current.
+    void reloadAfterRemoving(int row);
+
+    void exportList();
+    void printList();
+
+protected:
+    // columns: the grid's columns; idColumn: the hidden column holding each
+    // record's id; focusColumn: the column the cursor rests on.
+    ListWindowFrame(std::vector<GridColumn> columns, int idColumn, int focusColumn, QWidget* parent = nullptr);
+
+    // The rows in the order of the columns. May throw; the frame shows the
+    // reason.
+    virtual std::vector<QVariantList> loadRows() = 0;
+
+    // Shows the window title as the large title under the toolbar.
+    void showTitlePanel();
+    // A footer under the grid: label under labelColumn, the sum under each of
+    // sumColumns.
+    void setFooterSums(int labelColumn, const QString& label, const std::vector<int>& sumColumns);
+    // Lists afresh each time the window is shown, staying on the same record.
+    void setReloadOnShow(bool on) { m_reloadOnShow = on; }
+
+    // Toolbar buttons, in the order they are added.
+    QAction* addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
+                           std::function<void()> run);
+    QAction* addExportAction(const QIcon& icon);
+    QAction* addPrintAction(const QIcon& icon, QPageLayout::Orientation orientation = QPageLayout::Landscape);
+    QAction* addCalculatorAction(const QIcon& icon);
+    // A separator, then "关闭(&C)".
+    QAction* addCloseAction(const QIcon& icon);
+    // The detail hook: double click and the pop-up's "修改记录" ("PMChange")
+    // open the current record; "增加记录" ("PMAdd") adds one.
+    void setRecordActions(std::function<void()> open, std::function<void()> add);
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void selectRow(int row);
+
+    int m_idColumn;
+    int m_focusColumn;
+    bool m_reloadOnShow = false;
+    QPageLayout::Orientation m_printOrientation = QPageLayout::Landscape;
+    DataGrid* m_grid = nullptr;
+    GridModel* m_model = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QLabel* m_title = nullptr;
+    QMenu* m_popup = nullptr;
+};
+
+} // namespace ui
