@@ -30,6 +30,12 @@ const Tfunmenuitem* find(const QString& caption)
 
 void RegisterCommand(const QString& caption, CommandHandler handler)
 {
+    // Registering a caption again replaces its handler (a new session).
+    for (auto& item : registry())
+        if (item.caption.compare(caption, Qt::CaseInsensitive) == 0) {
+            item.handler = std::move(handler);
+            return;
+        }
     registry().push_back({caption, std::move(handler)});
 }
 

@@ -21,8 +21,10 @@ void RegisterAllCommands()
     });
     RegisterBackupCommands();
     RegisterMasterDataCommands();
-    RegisterLedgerSheetCommands();
-    RegisterTransferCommands();
+    if (HasSysvalue()) {
+        RegisterLedgerSheetCommands(Sysvalue());
+        RegisterTransferCommands(Sysvalue());
+    }
 }
 
 } // namespace ui

@@ -1,0 +1,253 @@
+#include "ui/ledger/TransferSheet.h"
+
+#include "engine/shell/Tsysvalue.h"
+#include "engine/store/TextRules.h"
+#include "ui/app/EngineAction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/DataGrid.h"
+#include "ui/kit/GridModel.h"
+#include "ui/kit/MessageService.h"
+#include "ui/ledger/SheetLook.h"
+#include "ui/shell/sysfunction.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QMdiArea>
+#include <QPersistentModelIndex>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+using Line = engine::TransferLine;
+using engine::SheetColumn;
+
+SheetTable<Line> transferTable()
+{
+    auto hidden = [](const char* key, std::string Line::*member) {
+        return TextField<Line>(GridColumn::hiddenField(QString::fromLatin1(key)), member);
+    };
+    return SheetTable<Line>({TextField<Line>(GridColumn::text("frombank", "转出帐户", 18), &Line::frombank),
+                             TextField<Line>(GridColumn::text("tobank", "转入帐户", 18), &Line::tobank),
+                             hidden("frombankid", &Line::frombankid), hidden("tobankid", &Line::tobankid),
+                             hidden("RecordType", &Line::RecordType),
+                             MoneyField<Line>(GridColumn::money("Rmoney", "存取金额", 14), &Line::Rmoney,
+                                              SheetColumn::Amount),
+                             DateField<Line>(GridColumn::date("Rdate", "存取日期", 14), &Line::Rdate, SheetColumn::Date),
+                             hidden("UserId", &Line::UserId),
+                             TextField<Line>(GridColumn::text("Customer", "存取人", 16), &Line::CustomerName,
+                                             SheetColumn::Person),
+                             TextField<Line>(GridColumn::text("remark", "备  注", 40), &Line::remark,
+                                             SheetColumn::None, false),
+                             hidden("CustomerId", &Line::Customer)});
+}
+
+EntrySheetLook transferLook()
+{
+    EntrySheetLook look = LedgerSheetLook(QStringLiteral("银行转账单"), QStringLiteral("经 手 人："));
+    look.separatorBeforeCalculator = false;
+    look.firstColumn = TransferSheet::ColFromBank;
+    look.sumColumn = TransferSheet::ColRmoney;
+    look.imeColumn = TransferSheet::ColRemark;
+    look.titleSorting = true;
+    return look;
+}
+
+// A line without accounts and amount is no transfer.
+bool isEmptyTransfer(const Line& line)
+{
+    return engine::IsDroppableTransferLine(line) && !line.Rmoney;
+}
+
+} // namespace
+
+TransferSheet::TransferSheet(engine::Tsysvalue& session, QWidget* parent)
+    : EntrySheetFrame(transferLook(), transferTable().gridColumns(), parent), m_session(session),
+      m_table(transferTable())
+{
+    setWindowTitle(Str(379));
+    lines().edited = [this](int row, int column) { onCellEdited(row, column); };
+    lines().check = [this](int row) -> std::optional<RowProblem> {
+        const Line line = m_table.lineAt(*model(), row);
+        const auto problem = engine::CheckTransferLine(line);
+        if (!problem) return std::nullopt;
+        // The account the check names is the first one missing.
+        const int column = problem->column == SheetColumn::Account
+                               ? (engine::IsBlank(line.frombankid) ? ColFromBank : ColToBank)
+                               : m_table.columnFor(problem->column, ColFromBank);
+        return RowProblem{Utf8(problem->message), column};
+    };
+    lines().droppable = [this](int row) { return isEmptyTransfer(m_table.lineAt(*model(), row)); };
+    loadLists();
+    dateEdit()->setDate(QDate::currentDate());
+}
+
+void TransferSheet::loadLists()
+{
+    RunEngineAction(this, [this] {
+        m_accounts = engine::LoadTransferAccounts(m_session.connection());
+        m_people = engine::LoadSheetPeople(m_session.connection(), m_session.CurrentUser);
+    }, QStringLiteral("系统初始化时错..."));
+    const QStringList accounts = accountNames();
+    model()->setPickList(ColFromBank, accounts);
+    model()->setPickList(ColToBank, accounts);
+
+    QStringList people;
+    for (const auto& p : m_people) people << Utf8(p.name);
+    model()->setPickList(ColCustomer, people);
+
+    const QString keep = personBox()->currentText();
+    personBox()->clear();
+    for (const auto& p : m_people) personBox()->addItem(Utf8(p.name), Utf8(p.id));
+    if (keep.isEmpty() || !selectPerson(keep)) selectPerson(Utf8(m_session.CurrentUser.UserName).trimmed());
+}
+
+QStringList TransferSheet::accountNames() const
+{
+    QStringList names;
+    for (const auto& a : m_accounts) names << Utf8(a.name);
+    return names;
+}
+
+QString TransferSheet::idOf(const std::vector<engine::NamedId>& list, const QString& name) const
+{
+    const std::string wanted = Std(name.trimmed());
+    for (const auto& entry : list)
+        if (entry.name == wanted) return Utf8(entry.id);
+    return {};
+}
+
+void TransferSheet::resetSheet()
+{
+    m_modifying = false;
+    m_recordIdFilter.clear();
+    m_loadedDate.clear();
+    loadLists();
+    if (m_accounts.size() < 2) MessageService::information(this, QString::fromUtf8(engine::TooFewAccountsMessage));
+    // A new sheet opens with one blank line to type into; a blank line is
+    // never saved and goes away when the cursor leaves it.
+    lines().fill({});
+    dateEdit()->setDate(QDate::currentDate());
+    startNewLine();
+}
+
+void TransferSheet::fillLineDefaults(int row)
+{
+    model()->setValue(row, ColUserId, Utf8(m_session.CurrentUser.UserId));
+    const QString person = personBox()->currentText().trimmed();
+    model()->setValue(row, ColCustomer, person);
+    model()->setValue(row, ColCustomerId, idOf(m_people, person));
+    model()->setValue(row, ColRdate, dateEdit()->date());
+}
+
+void TransferSheet::onCellEdited(int row, int column)
+{
+    if (column == ColCustomer) {
+        model()->setValue(row, ColCustomerId, idOf(m_people, model()->text(row, ColCustomer)));
+        return;
+    }
+    if (column != ColFromBank && column != ColToBank) return;
+    const int idColumn = column == ColFromBank ? ColFromBankId : ColToBankId;
+    const QString name = model()->text(row, column).trimmed();
+    model()->setValue(row, idColumn, name.isEmpty() ? QString() : idOf(m_accounts, name));
+    if (name.isEmpty()) return;
+    // Every account choice puts the recorder, the person and the date back
+    // to the sheet's defaults.
+    fillLineDefaults(row);
+    // On to the next column, unless the grid has already moved (Enter).
+    const QPersistentModelIndex from(model()->index(row, column));
+    QTimer::singleShot(0, this, [this, from] {
+        if (!from.isValid() || grid()->currentIndex() != from || grid()->activeEditor()) return;
+        grid()->setCurrentIndex(model()->index(from.row(), columnAfter(from.column())));
+    });
+}
+
+engine::TransferSheet TransferSheet::gatherSheet() const
+{
+    engine::TransferSheet sheet;
+    sheet.Modifying = m_modifying;
+    sheet.LoadedDate = Std(m_loadedDate);
+    sheet.RecordIdFilter = Std(m_recordIdFilter);
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        if (model()->isRowEmpty(row)) continue;
+        Line line = m_table.lineAt(*model(), row);
+        // A line without accounts or amount is no transfer: it is dropped as
+        // soon as it is stored, so it is never written either.
+        if (!isEmptyTransfer(line)) sheet.lines.push_back(std::move(line));
+    }
+    return sheet;
+}
+
+bool TransferSheet::loadForModification()
+{
+    m_loadedDate = headerDateText();
+    engine::TransferSheet sheet;
+    if (!RunEngineAction(this, [&] {
+            sheet = engine::LoadTransferSheet(m_session.connection(), Std(m_loadedDate), m_session.CurrentUser,
+                                              Std(m_recordIdFilter));
+        }, QStringLiteral("修改记录打开时失败...")))
+        return false;
+    lines().fill(m_table.rowsOf(sheet.lines));
+    m_modifying = sheet.Modifying;
+    if (!m_modifying) {
+        startNewLine();
+        MessageService::ask(this, Str(82), Utf8(engine::NoTransfersMessage(Std(m_loadedDate))), MessageIcon::Question,
+                            MessageButtons::Ok);
+        return false;
+    }
+    grid()->setCurrentIndex(model()->index(0, ColFromBank));
+    grid()->setFocus();
+    return true;
+}
+
+bool TransferSheet::save()
+{
+    // The line being edited is stored first; its check may stop the save.
+    if (!lines().storeLineInEdit()) return false;
+    const engine::TransferSheet sheet = gatherSheet();
+    if (const auto refusal = engine::CheckTransferSave(sheet, m_session.CurrentUser)) {
+        MessageService::information(this, Utf8(*refusal));
+        return false;
+    }
+    if (!RunEngineAction(this, [&] { engine::PostTransferSheet(m_session.connection(), sheet, m_session.CurrentUser); }))
+        return false;
+    emit posted();
+    MessageService::information(this, QStringLiteral("记录保存成功！"));
+    resetSheet();
+    return true;
+}
+
+int EditTransferRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+                       const QString& recordId, QWidget* parent)
+{
+    if (!parent && MainMdiArea()) parent = MainMdiArea()->window();
+    QDialog dialog(parent);
+    // Not "FBankCount": the menu's sheet is a different window.
+    dialog.setObjectName(QStringLiteral("FBankCountEdit"));
+    dialog.setWindowTitle(Str(379));
+    dialog.setFont(ProgramFont());
+    dialog.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                          Qt::WindowCloseButtonHint);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* sheet = new TransferSheet(session, &dialog);
+    layout->addWidget(sheet);
+    dialog.resize(1000, 640);
+
+    const QDate day = ParseGridDate(dateText.trimmed());
+    if (day.isValid()) sheet->dateEdit()->setDate(day);
+    sheet->selectPerson(personName);
+    sheet->setRecordIdFilter(recordId);
+    sheet->loadForModification();
+    sheet->action(QStringLiteral("ToolButton6"))->setEnabled(false);
+    dialog.setWindowState(Qt::WindowMaximized);
+    sheet->setFocus();
+    dialog.exec();
+    return 1;
+}
+
+} // namespace ui
