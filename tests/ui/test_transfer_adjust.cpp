@@ -57,7 +57,7 @@ bool pressSave(TransferSheet* sheet)
 // 修改 pressed on the sheet's toolbar; true when the header date's transfers were loaded.
 bool pressModify(TransferSheet* sheet)
 {
-    return testsupport::pressToolbarButton(sheet, QStringLiteral("修改(&U)")) && sheet->isModifying();
+    return testsupport::pressToolbarButton(sheet, QStringLiteral("修改(&U)")) && sheet->modifying();
 }
 
 } // namespace
@@ -215,7 +215,7 @@ void whenModal(std::function<void(T*)> act)
         timer->stop();
         timer->deleteLater();
         act(dialog);
-        if (dialog->isVisible()) dialog->reject();
+        if (dialog->isVisible()) dialog->close();
     });
     timer->start();
 }
@@ -362,7 +362,7 @@ private slots:
         expectBalancesAgree(db);
 
         // A new sheet again: one blank line, today.
-        QVERIFY(!w->isModifying());
+        QVERIFY(!w->modifying());
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(m->isRowEmpty(0));
         QCOMPARE(w->dateEdit()->date(), QDate::currentDate());
@@ -550,12 +550,12 @@ private slots:
         QVERIFY(!pressModify(w));
         QCOMPARE(answers.lastText(), QStringLiteral("2001-01-03 您没有录入任何转帐记录。"));
         QCOMPARE(answers.messages().back().icon, ui::MessageIcon::Question);
-        QVERIFY(!w->isModifying());
+        QVERIFY(!w->modifying());
 
         // Today: one line per transfer, read from the incoming lines.
         w->dateEdit()->setDate(QDate::currentDate());
         QVERIFY(pressModify(w));
-        QVERIFY(w->isModifying());
+        QVERIFY(w->modifying());
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->text(0, TransferSheet::ColFromBank), QStringLiteral("现金"));
         QCOMPARE(m->text(0, TransferSheet::ColToBank), QStringLiteral("工资卡"));
@@ -609,7 +609,7 @@ private slots:
         QVERIFY(w);
         ui::GridModel* m = w->model();
         w->action(QStringLiteral("ToolButton6"))->trigger();
-        QVERIFY(w->isModifying());
+        QVERIFY(w->modifying());
         QCOMPARE(m->rowCount(), 2);
         QCOMPARE(m->text(1, TransferSheet::ColToBank), QStringLiteral("BAK00000003(帐户不存在)"));
         QCOMPARE(m->money(1, TransferSheet::ColRmoney), yuan(50));
@@ -647,14 +647,13 @@ private slots:
         ScriptedAnswerer answers;
 
         bool seen = false;
-        whenModal<QDialog>([&](QDialog* dialog) {
-            auto* sheet = dialog->findChild<TransferSheet*>();
-            QVERIFY(sheet);
+        whenModal<TransferSheet>([&](TransferSheet* sheet) {
             seen = true;
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("银行存取"));
+            QCOMPARE(sheet->objectName(), QStringLiteral("FBankCountEdit"));
+            QCOMPARE(sheet->windowTitle(), QStringLiteral("银行存取"));
             QVERIFY(ui::FindOpenForm(QStringLiteral("FBankCount")) == nullptr);
             QVERIFY(!sheet->action(QStringLiteral("ToolButton6"))->isEnabled());
-            QVERIFY(sheet->isModifying());
+            QVERIFY(sheet->modifying());
             QCOMPARE(sheet->recordIdFilter(), QStringLiteral("BCK00000003"));
             // Only the pair of the outgoing line BCK00000003.
             QCOMPARE(sheet->model()->rowCount(), 1);
@@ -663,7 +662,7 @@ private slots:
             QVERIFY(pressSave(sheet));
             // 关闭 closes the window.
             sheet->action(QStringLiteral("ToolButton3"))->trigger();
-            QVERIFY(!dialog->isVisible());
+            QVERIFY(!sheet->isVisible());
         });
         QCOMPARE(ui::EditTransferRecord(home.session(), today(), QStringLiteral("系统管理员"), QStringLiteral("BCK00000003")), 1);
         QVERIFY(seen);

@@ -185,6 +185,39 @@ void EntrySheetFrame::focusGrid()
         m_grid->setCurrentIndex(m_model->index(0, m_look.firstColumn));
 }
 
+void EntrySheetFrame::prepareRecordEdit(const QString& dateText, const QString& personName, const QString& recordId)
+{
+    const QDate day = ParseGridDate(dateText.trimmed());
+    if (day.isValid()) m_date->setDate(day);
+    selectPerson(personName);
+    setRecordIdFilter(recordId);
+    loadForModification();
+    action(QStringLiteral("ToolButton6"))->setEnabled(false);
+}
+
+void EntrySheetFrame::startNewSheet()
+{
+    m_modifying = false;
+    m_recordIdFilter.clear();
+    m_loadedDate.clear();
+    m_lines->fill({});
+    m_date->setDate(QDate::currentDate());
+    // Left untouched, the line is dropped again.
+    startNewLine();
+}
+
+void EntrySheetFrame::offerPeople(const std::vector<engine::NamedId>& people, const QString& userName, int personColumn)
+{
+    QStringList names;
+    for (const auto& p : people) names << QString::fromStdString(p.name);
+    m_model->setPickList(personColumn, names);
+    const QString keep = m_person->currentText();
+    m_person->clear();
+    for (const auto& p : people) m_person->addItem(QString::fromStdString(p.name), QString::fromStdString(p.id));
+    if (keep.isEmpty() || !selectPerson(keep))
+        if (!selectPerson(userName)) m_person->setEditText(QString());
+}
+
 void EntrySheetFrame::startNewLine()
 {
     const int row = m_lines->appendLine();

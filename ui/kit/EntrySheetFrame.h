@@ -6,6 +6,7 @@
 // its column table and its engine calls: gathering the lines, loading a day,
 // saving.
 #pragma once
+#include "engine/ledger/DaySheet.h"
 #include "ui/kit/LineEditController.h"
 
 #include <QFont>
@@ -66,6 +67,16 @@ public:
     // 删除行: deletes the current line after the question.
     void deleteLineCommand();
 
+    // The sheet's state: new, or loaded for change (the loaded day, and the one
+    // stored record it may be limited to).
+    bool modifying() const { return m_modifying; }
+    const QString& loadedDate() const { return m_loadedDate; }
+    const QString& recordIdFilter() const { return m_recordIdFilter; }
+    void setRecordIdFilter(const QString& recordId) { m_recordIdFilter = recordId.trimmed(); }
+    // For the modal change of one stored record: the header day and person,
+    // the record, the load; 修改 is switched off.
+    void prepareRecordEdit(const QString& dateText, const QString& personName, const QString& recordId);
+
     // The header's day as "yyyy-mm-dd".
     QString headerDateText() const;
     // Selects a person of the box by name; false when the name is not listed.
@@ -85,6 +96,14 @@ protected:
     // Closing with unsaved lines asks first, so a day's entries are never lost
     // by a stray click.
     void closeEvent(QCloseEvent* event) override;
+    // An empty new sheet dated today, with one line to type into.
+    void startNewSheet();
+    // Before a load: the header's day becomes the loaded day.
+    void beginLoad() { m_loadedDate = headerDateText(); }
+    void setModifying(bool on) { m_modifying = on; }
+    // The people of the person box and of the person column, with their ids;
+    // the box keeps its person when listed, else shows userName's.
+    void offerPeople(const std::vector<engine::NamedId>& people, const QString& userName, int personColumn);
     // A new line at the end, the cursor on its first column.
     void startNewLine();
     // The next shown column after column (after the last, the first).
@@ -96,6 +115,9 @@ private:
     void closeWindow();
 
     EntrySheetLook m_look;
+    bool m_modifying = false;
+    QString m_loadedDate;
+    QString m_recordIdFilter;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_title = nullptr;
     QWidget* m_header = nullptr;

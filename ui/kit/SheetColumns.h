@@ -83,6 +83,21 @@ SheetField<Line> CheckField(GridColumn grid, bool Line::*member)
             [member](Line& l, const GridModel& m, int row, int column) { l.*member = m.isChecked(row, column); }};
 }
 
+// The id carried by a name of a list; empty when the name is not in it.
+inline std::string IdOfName(const std::vector<engine::NamedId>& list, const std::string& name)
+{
+    for (const auto& entry : list)
+        if (entry.name == name) return entry.id;
+    return {};
+}
+
+inline QStringList NamesOf(const std::vector<engine::NamedId>& list)
+{
+    QStringList names;
+    for (const auto& entry : list) names << QString::fromStdString(entry.name);
+    return names;
+}
+
 // The table: grid columns in model order, and the reading and writing of lines.
 template <typename Line>
 class SheetTable {

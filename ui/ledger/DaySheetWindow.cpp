@@ -90,14 +90,6 @@ EntrySheetLook lookOf(engine::SheetKind kind)
     return look;
 }
 
-// The id carried by a name of a list; empty when the name is not in it.
-std::string idOf(const std::vector<engine::NamedId>& list, const std::string& name)
-{
-    for (const auto& entry : list)
-        if (entry.name == name) return entry.id;
-    return {};
-}
-
 } // namespace
 
 DaySheetWindow::DaySheetWindow(engine::Tsysvalue& session, engine::SheetKind kind, QWidget* parent)
@@ -108,7 +100,7 @@ DaySheetWindow::DaySheetWindow(engine::Tsysvalue& session, engine::SheetKind kin
         if (column == ColRecordType) chooseCategory(row, typed);
     });
     // A loaded day can only be changed or thinned out.
-    lines().mayAppend = [this] { return !m_modifying && action("ToolButton8")->isEnabled(); };
+    lines().mayAppend = [this] { return !modifying() && action("ToolButton8")->isEnabled(); };
     lines().check = [this](int row) -> std::optional<RowProblem> {
         const auto problem = engine::CheckDaySheetLine(m_kind, lineAt(row, /*placeholders*/ true));
         if (!problem) return std::nullopt;
@@ -138,13 +130,6 @@ void DaySheetWindow::buildGridMenu()
             [this](const QPoint& pos) { m_popup->popup(grid()->viewport()->mapToGlobal(pos)); });
 }
 
-QStringList DaySheetWindow::accountNames() const
-{
-    QStringList names;
-    for (const auto& b : m_banks) names << Utf8(b.name);
-    return names;
-}
-
 bool DaySheetWindow::initialise()
 {
     const bool read = RunEngineAction(this, [this] {
@@ -152,13 +137,7 @@ bool DaySheetWindow::initialise()
         m_banks = engine::LoadSheetAccounts(m_session.connection(), m_kind);
     }, QStringLiteral("系统初始化时错..."));
     if (!read) return false;
-    QStringList people;
-    for (const auto& p : m_people) people << Utf8(p.name);
-    personBox()->clear();
-    personBox()->addItems(people);
-    personBox()->setCurrentIndex(people.indexOf(Utf8(engine::Trimmed(m_session.CurrentUser.UserName))));
-    if (personBox()->currentIndex() < 0) personBox()->setEditText(QString());
-    model()->setPickList(ColCustomer, people);
+    offerPeople(m_people, Utf8(engine::Trimmed(m_session.CurrentUser.UserName)), ColCustomer);
 
     if (m_banks.empty()) {
         MessageService::information(this, Utf8(engine::NoUsableAccountMessage));
@@ -172,8 +151,8 @@ bool DaySheetWindow::initialise()
 engine::DaySheetLine DaySheetWindow::lineAt(int row, bool placeholders) const
 {
     engine::DaySheetLine line = m_table.lineAt(*model(), row);
-    line.BankId = idOf(m_banks, line.BankName);
-    line.Customer = idOf(m_people, line.CustomerName);
+    line.BankId = IdOfName(m_banks, line.BankName);
+    line.Customer = IdOfName(m_people, line.CustomerName);
     if (placeholders) {
         // For the checks that only ask whether a value is there.
         if (line.BankId.empty()) line.BankId = line.BankName;
@@ -186,9 +165,9 @@ engine::DaySheet DaySheetWindow::sheetOf(bool placeholders) const
 {
     engine::DaySheet sheet;
     sheet.kind = m_kind;
-    sheet.Modifying = m_modifying;
-    sheet.LoadedDate = Std(m_loadedDate);
-    sheet.RecordIdFilter = Std(m_recordIdFilter);
+    sheet.Modifying = modifying();
+    sheet.LoadedDate = Std(loadedDate());
+    sheet.RecordIdFilter = Std(recordIdFilter());
     auto& edit = const_cast<DaySheetWindow*>(this)->lines();
     for (int row = 0; row < model()->rowCount(); ++row)
         if (!edit.isPendingBlank(row)) sheet.lines.push_back(lineAt(row, placeholders));
@@ -228,14 +207,8 @@ bool DaySheetWindow::chooseCategory(int row, const QString& typed)
 
 void DaySheetWindow::resetSheet()
 {
-    m_modifying = false;
-    m_recordIdFilter.clear();
-    m_loadedDate.clear();
-    lines().fill({});
-    dateEdit()->setDate(QDate::currentDate());
+    startNewSheet();
     setLineCommandsEnabled(true);
-    // One empty line to type into; left untouched, it is dropped again.
-    startNewLine();
 }
 
 bool DaySheetWindow::loadForModification()
@@ -244,12 +217,12 @@ bool DaySheetWindow::loadForModification()
     if (lineCount() > 0 &&
         !MessageService::confirm(this, QStringLiteral("当前表单还没有保存，是否确定要放弃此表单？")))
         return false;
-    m_loadedDate = headerDateText();
+    beginLoad();
     engine::DaySheet loaded;
     loaded.kind = m_kind;
     RunEngineAction(this, [&] {
-        loaded = engine::LoadDaySheet(m_session.connection(), m_kind, Std(m_loadedDate), m_session.CurrentUser,
-                                      Std(m_recordIdFilter));
+        loaded = engine::LoadDaySheet(m_session.connection(), m_kind, Std(loadedDate()), m_session.CurrentUser,
+                                      Std(recordIdFilter()));
     }, QStringLiteral("修改记录打开时失败..."));
     lines().fill(m_table.rowsOf(loaded.lines));
     setLineCommandsEnabled(true);
@@ -257,12 +230,12 @@ bool DaySheetWindow::loadForModification()
     if (!loaded.lines.empty() && !engine::IsBlank(loaded.lines.front().djbh)) setLineCommandsEnabled(false);
 
     if (loaded.lines.empty()) {
-        MessageService::information(this, Utf8(engine::NoLinesMessage(m_kind, Std(m_loadedDate))));
-        m_modifying = false;
+        MessageService::information(this, Utf8(engine::NoLinesMessage(m_kind, Std(loadedDate()))));
+        setModifying(false);
         startNewLine();
         return false;
     }
-    m_modifying = true;
+    setModifying(true);
     grid()->setCurrentIndex(model()->index(0, ColRecordType));
     return true;
 }
@@ -318,16 +291,6 @@ bool DaySheetWindow::save()
     return true;
 }
 
-void DaySheetWindow::prepareRecordEdit(const QString& dateText, const QString& personName, const QString& recordId)
-{
-    const QDate day = ParseGridDate(dateText.trimmed());
-    if (day.isValid()) dateEdit()->setDate(day);
-    selectPerson(personName);
-    m_recordIdFilter = recordId.trimmed();
-    loadForModification();
-    action("ToolButton6")->setEnabled(false);
-}
-
 int RunDaySheetForEdit(DaySheetWindow* form, const QString& dateText, const QString& personName,
                        const QString& recordId, QWidget* parent)
 {
@@ -335,11 +298,10 @@ int RunDaySheetForEdit(DaySheetWindow* form, const QString& dateText, const QStr
         delete form;
         return 0;
     }
-    form->prepareRecordEdit(dateText, personName, recordId);
-    QTimer::singleShot(0, form, [form] { form->focusGrid(); });
-    RunModalWindow(form, form->kind() == engine::SheetKind::Expense ? QStringLiteral("FConsumeEdit")
-                                                                    : QStringLiteral("FearningEdit"),
-                   parent);
+    RunSheetForRecord(form,
+                      form->kind() == engine::SheetKind::Expense ? QStringLiteral("FConsumeEdit")
+                                                                 : QStringLiteral("FearningEdit"),
+                      dateText, personName, recordId, parent);
     return 1;
 }
 

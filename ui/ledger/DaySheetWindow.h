@@ -54,12 +54,9 @@ public:
     bool initialise();
 
     engine::SheetKind kind() const { return m_kind; }
-    bool modifying() const { return m_modifying; }
-    const QString& loadedDate() const { return m_loadedDate; }
-    const QString& recordIdFilter() const { return m_recordIdFilter; }
     QMenu* gridMenu() const { return m_popup; }
     // The account names offered, in list order.
-    QStringList accountNames() const;
+    QStringList accountNames() const { return NamesOf(m_banks); }
 
     // The sheet's lines as the engine sees them (names turned into ids).
     engine::DaySheet gatherSheet() const { return sheetOf(false); }
@@ -76,9 +73,6 @@ public:
     bool chooseCategory(int row, const QString& typed = QString());
     // A new, empty sheet dated today.
     void resetSheet();
-    // For the modal edit of one stored record: the header date and person, the
-    // record, the load; 修改 is switched off.
-    void prepareRecordEdit(const QString& dateText, const QString& personName, const QString& recordId);
 
 private:
     void buildGridMenu();
@@ -91,9 +85,6 @@ private:
     engine::Tsysvalue& m_session;
     engine::SheetKind m_kind;
     SheetTable<engine::DaySheetLine> m_table;
-    bool m_modifying = false;
-    QString m_loadedDate;
-    QString m_recordIdFilter;
     std::vector<engine::NamedId> m_banks;    // the accounts offered
     std::vector<engine::NamedId> m_people;   // items of the person box
     QMenu* m_popup = nullptr;

@@ -1,6 +1,9 @@
 #include "ui/ledger/SheetLook.h"
 
+#include "ui/app/OpenWindows.h"
 #include "ui/shell/sysfunction.h"
+
+#include <QTimer>
 
 namespace ui {
 
@@ -13,6 +16,14 @@ EntrySheetLook LedgerSheetLook(const QString& title, const QString& personLabel)
     LoadImageListResources(look.icons, QStringLiteral("BMP_SAVE,BMP_MODIF,BMP_DEL,BMP_NEW,BMP_CALC,BMP_EXIT"));
     look.activateIme = [](QWidget* grid) { ActivatePreferredIme(grid); };
     return look;
+}
+
+void RunSheetForRecord(EntrySheetFrame* sheet, const QString& name, const QString& dateText, const QString& personName,
+                       const QString& recordId, QWidget* parent)
+{
+    sheet->prepareRecordEdit(dateText, personName, recordId);
+    QTimer::singleShot(0, sheet, [sheet] { sheet->focusGrid(); });
+    RunModalWindow(sheet, name, parent);
 }
 
 } // namespace ui

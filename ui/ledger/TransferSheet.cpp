@@ -3,7 +3,6 @@
 #include "engine/shell/Tsysvalue.h"
 #include "engine/store/TextRules.h"
 #include "ui/app/EngineAction.h"
-#include "ui/app/OpenWindows.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
@@ -13,11 +12,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDialog>
-#include <QMdiArea>
 #include <QPersistentModelIndex>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace ui {
 
@@ -92,47 +88,16 @@ void TransferSheet::loadLists()
         m_accounts = engine::LoadTransferAccounts(m_session.connection());
         m_people = engine::LoadSheetPeople(m_session.connection(), m_session.CurrentUser);
     }, QStringLiteral("系统初始化时错..."));
-    const QStringList accounts = accountNames();
-    model()->setPickList(ColFromBank, accounts);
-    model()->setPickList(ColToBank, accounts);
-
-    QStringList people;
-    for (const auto& p : m_people) people << Utf8(p.name);
-    model()->setPickList(ColCustomer, people);
-
-    const QString keep = personBox()->currentText();
-    personBox()->clear();
-    for (const auto& p : m_people) personBox()->addItem(Utf8(p.name), Utf8(p.id));
-    if (keep.isEmpty() || !selectPerson(keep)) selectPerson(Utf8(m_session.CurrentUser.UserName).trimmed());
-}
-
-QStringList TransferSheet::accountNames() const
-{
-    QStringList names;
-    for (const auto& a : m_accounts) names << Utf8(a.name);
-    return names;
-}
-
-QString TransferSheet::idOf(const std::vector<engine::NamedId>& list, const QString& name) const
-{
-    const std::string wanted = Std(name.trimmed());
-    for (const auto& entry : list)
-        if (entry.name == wanted) return Utf8(entry.id);
-    return {};
+    model()->setPickList(ColFromBank, accountNames());
+    model()->setPickList(ColToBank, accountNames());
+    offerPeople(m_people, Utf8(m_session.CurrentUser.UserName).trimmed(), ColCustomer);
 }
 
 void TransferSheet::resetSheet()
 {
-    m_modifying = false;
-    m_recordIdFilter.clear();
-    m_loadedDate.clear();
     loadLists();
     if (m_accounts.size() < 2) MessageService::information(this, QString::fromUtf8(engine::TooFewAccountsMessage));
-    // A new sheet opens with one blank line to type into; a blank line is
-    // never saved and goes away when the cursor leaves it.
-    lines().fill({});
-    dateEdit()->setDate(QDate::currentDate());
-    startNewLine();
+    startNewSheet();
 }
 
 void TransferSheet::fillLineDefaults(int row)
@@ -140,20 +105,20 @@ void TransferSheet::fillLineDefaults(int row)
     model()->setValue(row, ColUserId, Utf8(m_session.CurrentUser.UserId));
     const QString person = personBox()->currentText().trimmed();
     model()->setValue(row, ColCustomer, person);
-    model()->setValue(row, ColCustomerId, idOf(m_people, person));
+    model()->setValue(row, ColCustomerId, Utf8(IdOfName(m_people, Std(person))));
     model()->setValue(row, ColRdate, dateEdit()->date());
 }
 
 void TransferSheet::onCellEdited(int row, int column)
 {
     if (column == ColCustomer) {
-        model()->setValue(row, ColCustomerId, idOf(m_people, model()->text(row, ColCustomer)));
+        model()->setValue(row, ColCustomerId, Utf8(IdOfName(m_people, Std(model()->text(row, ColCustomer).trimmed()))));
         return;
     }
     if (column != ColFromBank && column != ColToBank) return;
     const int idColumn = column == ColFromBank ? ColFromBankId : ColToBankId;
     const QString name = model()->text(row, column).trimmed();
-    model()->setValue(row, idColumn, name.isEmpty() ? QString() : idOf(m_accounts, name));
+    model()->setValue(row, idColumn, name.isEmpty() ? QString() : Utf8(IdOfName(m_accounts, Std(name))));
     if (name.isEmpty()) return;
     // Every account choice puts the recorder, the person and the date back
     // to the sheet's defaults.
@@ -169,9 +134,9 @@ void TransferSheet::onCellEdited(int row, int column)
 engine::TransferSheet TransferSheet::gatherSheet() const
 {
     engine::TransferSheet sheet;
-    sheet.Modifying = m_modifying;
-    sheet.LoadedDate = Std(m_loadedDate);
-    sheet.RecordIdFilter = Std(m_recordIdFilter);
+    sheet.Modifying = modifying();
+    sheet.LoadedDate = Std(loadedDate());
+    sheet.RecordIdFilter = Std(recordIdFilter());
     for (int row = 0; row < model()->rowCount(); ++row) {
         if (model()->isRowEmpty(row)) continue;
         Line line = m_table.lineAt(*model(), row);
@@ -184,18 +149,18 @@ engine::TransferSheet TransferSheet::gatherSheet() const
 
 bool TransferSheet::loadForModification()
 {
-    m_loadedDate = headerDateText();
+    beginLoad();
     engine::TransferSheet sheet;
     if (!RunEngineAction(this, [&] {
-            sheet = engine::LoadTransferSheet(m_session.connection(), Std(m_loadedDate), m_session.CurrentUser,
-                                              Std(m_recordIdFilter));
+            sheet = engine::LoadTransferSheet(m_session.connection(), Std(loadedDate()), m_session.CurrentUser,
+                                              Std(recordIdFilter()));
         }, QStringLiteral("修改记录打开时失败...")))
         return false;
     lines().fill(m_table.rowsOf(sheet.lines));
-    m_modifying = sheet.Modifying;
-    if (!m_modifying) {
+    setModifying(sheet.Modifying);
+    if (!sheet.Modifying) {
         startNewLine();
-        MessageService::ask(this, Str(82), Utf8(engine::NoTransfersMessage(Std(m_loadedDate))), MessageIcon::Question,
+        MessageService::ask(this, Str(82), Utf8(engine::NoTransfersMessage(Std(loadedDate()))), MessageIcon::Question,
                             MessageButtons::Ok);
         return false;
     }
@@ -224,29 +189,9 @@ bool TransferSheet::save()
 int EditTransferRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
                        const QString& recordId, QWidget* parent)
 {
-    if (!parent && MainMdiArea()) parent = MainMdiArea()->window();
-    QDialog dialog(parent);
     // Not "FBankCount": the menu's sheet is a different window.
-    dialog.setObjectName(QStringLiteral("FBankCountEdit"));
-    dialog.setWindowTitle(Str(379));
-    dialog.setFont(ProgramFont());
-    dialog.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                          Qt::WindowCloseButtonHint);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* sheet = new TransferSheet(session, &dialog);
-    layout->addWidget(sheet);
-    dialog.resize(1000, 640);
-
-    const QDate day = ParseGridDate(dateText.trimmed());
-    if (day.isValid()) sheet->dateEdit()->setDate(day);
-    sheet->selectPerson(personName);
-    sheet->setRecordIdFilter(recordId);
-    sheet->loadForModification();
-    sheet->action(QStringLiteral("ToolButton6"))->setEnabled(false);
-    dialog.setWindowState(Qt::WindowMaximized);
-    sheet->setFocus();
-    dialog.exec();
+    RunSheetForRecord(new TransferSheet(session), QStringLiteral("FBankCountEdit"), dateText, personName, recordId,
+                      parent);
     return 1;
 }
 

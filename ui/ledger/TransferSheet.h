@@ -7,8 +7,7 @@
 // two new numbers.
 //
 // The window keeps the lists it offers (accounts and people, names carrying
-// their ids) and the sheet's state (Modifying, LoadedDate, RecordIdFilter); the
-// rules, the checks and the writing are the engine's.
+// their ids); the rules, the checks and the writing are the engine's.
 #pragma once
 #include "engine/ledger/BankCount.h"
 #include "ui/kit/EntrySheetFrame.h"
@@ -33,12 +32,8 @@ public:
 
     explicit TransferSheet(engine::Tsysvalue& session, QWidget* parent = nullptr);
 
-    bool isModifying() const { return m_modifying; }
-    QString loadedDate() const { return m_loadedDate; }
-    QString recordIdFilter() const { return m_recordIdFilter; }
-    void setRecordIdFilter(const QString& recordId) { m_recordIdFilter = recordId.trimmed(); }
     // Account names of the pick lists, in list order.
-    QStringList accountNames() const;
+    QStringList accountNames() const { return NamesOf(m_accounts); }
 
     // A new empty sheet dated today (warns when fewer than two accounts exist).
     void resetSheet();
@@ -59,15 +54,11 @@ private:
     void loadLists();
     void onCellEdited(int row, int column);
     void fillLineDefaults(int row);
-    QString idOf(const std::vector<engine::NamedId>& list, const QString& name) const;
 
     engine::Tsysvalue& m_session;
     SheetTable<engine::TransferLine> m_table;
     std::vector<engine::NamedId> m_accounts;
     std::vector<engine::NamedId> m_people;
-    bool m_modifying = false;
-    QString m_loadedDate;
-    QString m_recordIdFilter;
 };
 
 // The sheet for one stored transfer, opened by the flow list: a separate modal

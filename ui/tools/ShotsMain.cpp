@@ -165,7 +165,7 @@ int main(int argc, char** argv)
                 sheet->loadForModification();
             } else if (auto* transfer = qobject_cast<ui::TransferSheet*>(sub->widget())) {
                 // Transfers are rarer than expenses: the latest day of the month that has one.
-                for (int back = 1; back < 40 && !transfer->isModifying(); ++back) {
+                for (int back = 1; back < 40 && !transfer->modifying(); ++back) {
                     transfer->dateEdit()->setDate(QDate::currentDate().addDays(-back));
                     transfer->loadForModification();
                 }
