@@ -139,7 +139,9 @@ void EntrySheetFrame::buildHeader(const EntrySheetLook& look)
     m_date->setCalendarPopup(true);
     m_date->setDateRange(QDate(1900, 1, 1), QDate(9999, 12, 31));
     m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    m_date->setMinimumWidth(m_date->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月30日")) + 48);
+    m_date->setMinimumWidth(look.dateWidth > 0
+                                ? look.dateWidth
+                                : m_date->fontMetrics().horizontalAdvance(QStringLiteral("2000年12月30日")) + 48);
     dateLabel->setBuddy(m_date);
 
     auto* personLabel = new QLabel(look.personLabel, m_header);
@@ -147,7 +149,12 @@ void EntrySheetFrame::buildHeader(const EntrySheetLook& look)
     m_person->setObjectName(QStringLiteral("ComboBox1"));
     m_person->setEditable(true);
     m_person->setInsertPolicy(QComboBox::NoInsert);
-    m_person->setMinimumWidth(m_person->fontMetrics().horizontalAdvance(QStringLiteral("系统管理员员员")) + 40);
+    if (look.personChars > 0) {
+        m_person->setMinimumContentsLength(look.personChars);
+        m_person->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    } else {
+        m_person->setMinimumWidth(m_person->fontMetrics().horizontalAdvance(QStringLiteral("系统管理员员员")) + 40);
+    }
     m_person->completer()->setCompletionMode(QCompleter::PopupCompletion);
     new KeepFocusUnlessListed(m_person);
     personLabel->setBuddy(m_person);

@@ -37,6 +37,9 @@ struct EntrySheetLook {
     // Pictures of 保存, 修改, 删除行, 新增行, 计算器, 关闭.
     QVector<QIcon> icons;
     bool separatorBeforeCalculator = true;
+    // Header widths: 0 fits a long date and a long name in the sheet's font.
+    int dateWidth = 0;
+    int personChars = 0;
     int firstColumn = 0;           // where a new line starts; the footer's "合计:"
     int sumColumn = -1;            // the footer sum
     bool titleSorting = false;     // a click on a column title sorts the lines

@@ -46,6 +46,8 @@ EntrySheetLook transferLook()
 {
     EntrySheetLook look = LedgerSheetLook(QStringLiteral("银行转账单"), QStringLiteral("经 手 人："));
     look.separatorBeforeCalculator = false;
+    look.dateWidth = 150;
+    look.personChars = 10;
     look.firstColumn = TransferSheet::ColFromBank;
     look.sumColumn = TransferSheet::ColRmoney;
     look.imeColumn = TransferSheet::ColRemark;
