@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTimer>
@@ -89,6 +90,7 @@ EntrySheetFrame::EntrySheetFrame(const EntrySheetLook& look, const std::vector<G
                 });
     }
     m_lines = new LineEditController(m_grid, m_model, this);
+    if (look.gridMenu) buildGridMenu();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -165,6 +167,34 @@ void EntrySheetFrame::buildHeader(const EntrySheetLook& look)
     row->addWidget(personLabel);
     row->addWidget(m_person);
     row->addStretch(1);
+}
+
+void EntrySheetFrame::buildGridMenu()
+{
+    m_gridMenu = new QMenu(this);
+    QAction* add = m_gridMenu->addAction(QStringLiteral("增加"));
+    add->setObjectName(QStringLiteral("N1"));
+    QAction* remove = m_gridMenu->addAction(QStringLiteral("删除"));
+    remove->setObjectName(QStringLiteral("N2"));
+    connect(add, &QAction::triggered, this, [this] {
+        if (m_model->rowCount() == 0 || (m_lines->mayAppend && !m_lines->mayAppend())) return;
+        m_lines->closeCellEditor(true);
+        if (!m_grid->canLeaveCurrentRow()) return;
+        startNewLine();
+        m_grid->scrollTo(m_grid->currentIndex());
+    });
+    connect(remove, &QAction::triggered, this, &EntrySheetFrame::deleteLineCommand);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_gridMenu->popup(m_grid->viewport()->mapToGlobal(pos)); });
+}
+
+void EntrySheetFrame::setLineCommandsEnabled(bool enabled)
+{
+    action(QStringLiteral("ToolButton4"))->setEnabled(enabled);
+    action(QStringLiteral("ToolButton8"))->setEnabled(enabled);
+    if (m_gridMenu)
+        for (QAction* a : m_gridMenu->actions()) a->setEnabled(enabled);
 }
 
 QAction* EntrySheetFrame::action(const QString& objectName) const

@@ -22,6 +22,7 @@ class QAction;
 class QComboBox;
 class QDateEdit;
 class QLabel;
+class QMenu;
 class QToolBar;
 
 namespace ui {
@@ -43,6 +44,7 @@ struct EntrySheetLook {
     int firstColumn = 0;           // where a new line starts; the footer's "合计:"
     int sumColumn = -1;            // the footer sum
     bool titleSorting = false;     // a click on a column title sorts the lines
+    bool gridMenu = false;         // the grid's context menu with 增加 and 删除
     QString deleteQuestion = QStringLiteral("确定删除当前记录？");
     // Entering this column switches to the preferred input method.
     int imeColumn = -1;
@@ -57,6 +59,9 @@ public:
     QDateEdit* dateEdit() const { return m_date; }
     QComboBox* personBox() const { return m_person; }
     LineEditController& lines() { return *m_lines; }
+    const LineEditController& lines() const { return *m_lines; }
+    // The grid's context menu (增加 "N1", 删除 "N2"), when the look asks for it.
+    QMenu* gridMenu() const { return m_gridMenu; }
     // Toolbar actions by object name: "ToolButton1" 保存, "ToolButton6" 修改,
     // "ToolButton4" 删除行, "ToolButton8" 新增行, "ToolButton5" 计算器,
     // "ToolButton3" 关闭.
@@ -107,6 +112,9 @@ protected:
     // The people of the person box and of the person column, with their ids;
     // the box keeps its person when listed, else shows userName's.
     void offerPeople(const std::vector<engine::NamedId>& people, const QString& userName, int personColumn);
+    // 删除行, 新增行 and the grid menu on or off (lines that belong to another
+    // voucher may neither be added nor removed).
+    void setLineCommandsEnabled(bool enabled);
     // A new line at the end, the cursor on its first column.
     void startNewLine();
     // The next shown column after column (after the last, the first).
@@ -115,6 +123,7 @@ protected:
 private:
     void buildToolBar(const EntrySheetLook& look);
     void buildHeader(const EntrySheetLook& look);
+    void buildGridMenu();
     void closeWindow();
 
     EntrySheetLook m_look;
@@ -129,6 +138,7 @@ private:
     DataGrid* m_grid = nullptr;
     GridModel* m_model = nullptr;
     LineEditController* m_lines = nullptr;
+    QMenu* m_gridMenu = nullptr;
 };
 
 } // namespace ui

@@ -16,7 +16,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QMenu>
 #include <QTimer>
 
 namespace ui {
@@ -87,6 +86,7 @@ EntrySheetLook lookOf(engine::SheetKind kind)
     look.sumColumn = DaySheetWindow::ColRmoney;
     look.imeColumn = DaySheetWindow::ColRemark;
     look.deleteQuestion = t.deleteQuestion;
+    look.gridMenu = true;
     return look;
 }
 
@@ -107,27 +107,6 @@ DaySheetWindow::DaySheetWindow(engine::Tsysvalue& session, engine::SheetKind kin
         return RowProblem{Utf8(problem->message), m_table.columnFor(problem->column, ColRecordType)};
     };
     lines().droppable = [this](int row) { return engine::IsDroppableLine(lineAt(row, true)); };
-    buildGridMenu();
-}
-
-void DaySheetWindow::buildGridMenu()
-{
-    m_popup = new QMenu(this);
-    QAction* add = m_popup->addAction(QStringLiteral("增加"));
-    add->setObjectName(QStringLiteral("N1"));
-    QAction* remove = m_popup->addAction(QStringLiteral("删除"));
-    remove->setObjectName(QStringLiteral("N2"));
-    connect(add, &QAction::triggered, this, [this] {
-        if (model()->rowCount() == 0 || !lines().mayAppend()) return;
-        lines().closeCellEditor(true);
-        if (!grid()->canLeaveCurrentRow()) return;
-        startNewLine();
-        grid()->scrollTo(grid()->currentIndex());
-    });
-    connect(remove, &QAction::triggered, this, &DaySheetWindow::deleteLineCommand);
-    grid()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid(), &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_popup->popup(grid()->viewport()->mapToGlobal(pos)); });
 }
 
 bool DaySheetWindow::initialise()
@@ -168,17 +147,9 @@ engine::DaySheet DaySheetWindow::sheetOf(bool placeholders) const
     sheet.Modifying = modifying();
     sheet.LoadedDate = Std(loadedDate());
     sheet.RecordIdFilter = Std(recordIdFilter());
-    auto& edit = const_cast<DaySheetWindow*>(this)->lines();
     for (int row = 0; row < model()->rowCount(); ++row)
-        if (!edit.isPendingBlank(row)) sheet.lines.push_back(lineAt(row, placeholders));
+        if (!lines().isPendingBlank(row)) sheet.lines.push_back(lineAt(row, placeholders));
     return sheet;
-}
-
-void DaySheetWindow::setLineCommandsEnabled(bool enabled)
-{
-    action("ToolButton4")->setEnabled(enabled);
-    action("ToolButton8")->setEnabled(enabled);
-    for (QAction* a : m_popup->actions()) a->setEnabled(enabled);
 }
 
 bool DaySheetWindow::chooseCategory(int row, const QString& typed)

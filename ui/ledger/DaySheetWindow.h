@@ -19,8 +19,6 @@
 #include <functional>
 #include <vector>
 
-class QMenu;
-
 namespace engine {
 class Tsysvalue;
 }
@@ -54,13 +52,12 @@ public:
     bool initialise();
 
     engine::SheetKind kind() const { return m_kind; }
-    QMenu* gridMenu() const { return m_popup; }
     // The account names offered, in list order.
     QStringList accountNames() const { return NamesOf(m_banks); }
 
     // The sheet's lines as the engine sees them (names turned into ids).
     engine::DaySheet gatherSheet() const { return sheetOf(false); }
-    int lineCount() const { return const_cast<DaySheetWindow*>(this)->lines().lineCount(); }
+    int lineCount() const { return lines().lineCount(); }
 
     // 保存: stores the line in edit, checks, asks about the budget, posts,
     // offers to print and starts a new sheet. True when the sheet was posted.
@@ -75,19 +72,16 @@ public:
     void resetSheet();
 
 private:
-    void buildGridMenu();
     engine::DaySheetLine lineAt(int row, bool placeholders) const;
     engine::DaySheet sheetOf(bool placeholders) const;
     DaySheetReport reportOf(const engine::DaySheet& sheet) const;
     bool budgetAllows(const engine::DaySheet& sheet);
-    void setLineCommandsEnabled(bool enabled);
 
     engine::Tsysvalue& m_session;
     engine::SheetKind m_kind;
     SheetTable<engine::DaySheetLine> m_table;
     std::vector<engine::NamedId> m_banks;    // the accounts offered
     std::vector<engine::NamedId> m_people;   // items of the person box
-    QMenu* m_popup = nullptr;
 };
 
 // Shows form (not yet initialised) as a modal window of its own over parent (the
