@@ -53,7 +53,7 @@ private:
     void check()
     {
         if (!m_box || !m_box->isVisible() || m_box->hasFocus()) return;
-        if (m_box->findText(m_box->currentText(), Qt::MatchExactly) >= 0) return;
+        if (m_box->findText(m_box->currentText().trimmed()) >= 0) return;
         m_box->setFocus(Qt::OtherFocusReason);
         m_box->lineEdit()->selectAll();
     }
