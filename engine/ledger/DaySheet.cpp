@@ -382,6 +382,11 @@ BudgetCheck CheckBudget(Database& db, const DaySheet& sheet)
     return result;
 }
 
+void CheckDaySheetLines(Database& db, const DaySheet& sheet, const TuserLog& user)
+{
+    validateLines(db, sheet, user);
+}
+
 std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const TuserLog& user)
 {
     if (sheet.Modifying && !IsValidDateText(sheet.LoadedDate)) throw Error("载入的日期不正确：" + sheet.LoadedDate);

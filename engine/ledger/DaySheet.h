@@ -119,6 +119,10 @@ extern const char* const CrossMonthMessage;
 // save, and a user without advanced rights may neither change a loaded day of
 // another month nor move a loaded line into one.
 std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user);
+// The checks the posting makes on every line against the stored accounts and
+// people ("第1行：帐户“...”不在帐户列表中" and the like); throws Error naming the
+// first line that fails. A window runs it before the budget question.
+void CheckDaySheetLines(Database& db, const DaySheet& sheet, const TuserLog& user);
 
 // The budget check of an expense sheet (income sheets have none).
 enum class BudgetOutcome { Ok, Warn, Block };

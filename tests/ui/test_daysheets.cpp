@@ -19,9 +19,9 @@
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/ReportTemplate.h"
-#include "ui/ledger/Consume.h"
+#include "ui/ledger/ExpenseSheet.h"
+#include "ui/ledger/IncomeSheet.h"
 #include "ui/ledger/LedgerCommands.h"
-#include "ui/ledger/earning.h"
 #include "ui/masterdata/CategoryPickerDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
@@ -42,7 +42,7 @@
 #include <memory>
 
 using testsupport::TestHome;
-using ui::DaySheetForm;
+using ui::DaySheetWindow;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 
@@ -86,7 +86,7 @@ class TestDaySheets : public QObject {
 
 private:
     std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<DaySheetForm> m_form;
+    std::unique_ptr<DaySheetWindow> m_form;
     std::deque<QString> m_picks;   // captions the scripted category picker chooses
     QList<engine::CategoryKind> m_pickedTrees;
     QStringList m_searches;   // what the picker was asked to search for
@@ -159,7 +159,7 @@ private:
     template <typename Sheet>
     void open()
     {
-        m_form = std::make_unique<Sheet>();
+        m_form = std::make_unique<Sheet>(m_home->session());
         QVERIFY(m_form->initialise());
         m_form->resize(1100, 520);
         m_form->show();
@@ -192,25 +192,25 @@ private:
     void pick(int row, const QString& caption)
     {
         m_picks.push_back(caption);
-        grid()->setCurrentIndex(at(row, DaySheetForm::ColRecordType));
+        grid()->setCurrentIndex(at(row, DaySheetWindow::ColRecordType));
         QTest::keyClick(grid()->viewport(), Qt::Key_Z);
         QVERIFY(m_picks.empty());
-        QCOMPARE(model()->text(row, DaySheetForm::ColRecordType), caption);
+        QCOMPARE(model()->text(row, DaySheetWindow::ColRecordType), caption);
     }
 
     // A complete line: category, amount, and optionally another account.
     void enterLine(int row, const QString& caption, const QString& amount, const QString& account = {})
     {
         pick(row, caption);
-        typeInto(row, DaySheetForm::ColRmoney, amount);
-        if (!account.isEmpty()) typeInto(row, DaySheetForm::ColBankId, account);
+        typeInto(row, DaySheetWindow::ColRmoney, amount);
+        if (!account.isEmpty()) typeInto(row, DaySheetWindow::ColBankId, account);
     }
 
     // 保存 pressed on the toolbar; true when the sheet was posted.
-    bool pressSave(DaySheetForm* form = nullptr)
+    bool pressSave(DaySheetWindow* form = nullptr)
     {
         form = form ? form : m_form.get();
-        QSignalSpy posted(form, &DaySheetForm::posted);
+        QSignalSpy posted(form, &DaySheetWindow::posted);
         return testsupport::pressToolbarButton(form, QStringLiteral("保存(&S)")) && posted.count() == 1;
     }
 
@@ -270,7 +270,7 @@ private slots:
     void closingWithUnsavedLinesAsksFirst()
     {
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         // An untouched sheet closes without a question.
         QVERIFY(!m_form->hasUnsavedChanges());
         enterLine(0, QStringLiteral("早餐"), QStringLiteral("6"));
@@ -279,7 +279,7 @@ private slots:
         QVERIFY(!m_form->close());
         QVERIFY(m_form->isVisible());
         QCOMPARE(answers.lastText(), QStringLiteral("当前表单还没有保存，是否确定退出？"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColRmoney), QStringLiteral("6.00"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRmoney), QStringLiteral("6.00"));
 
         // After saving there is nothing to lose.
         answers.queueAnswer(ui::MessageAnswer::No); // the print offer
@@ -294,7 +294,7 @@ private slots:
     void expenseSheetIsEnteredAndSaved()
     {
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         QCOMPARE(m_form->windowTitle(), QStringLiteral("支出登记单"));
         QCOMPARE(m_form->accountNames(), (QStringList{QStringLiteral("工商银行"), QStringLiteral("现金")}));
         QCOMPARE(m_form->personBox()->currentText(), QStringLiteral("系统管理员"));
@@ -304,25 +304,25 @@ private slots:
         pick(0, QStringLiteral("早餐"));
         QCOMPARE(m_pickedTrees, QList<engine::CategoryKind>{engine::CategoryKind::Consume});
         QCOMPARE(m_searches, QStringList{QStringLiteral("z")});   // the key that opened the picker
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("系统管理员"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColRdate), today());
-        QCOMPARE(grid()->currentIndex(), at(0, DaySheetForm::ColRmoney));
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("12.5"));
-        QCOMPARE(grid()->currentIndex(), at(0, DaySheetForm::ColBankId));   // Enter goes on to the next cell
-        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("现金"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("工商银行"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColCustomer), QStringLiteral("系统管理员"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRdate), today());
+        QCOMPARE(grid()->currentIndex(), at(0, DaySheetWindow::ColRmoney));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("12.5"));
+        QCOMPARE(grid()->currentIndex(), at(0, DaySheetWindow::ColBankId));   // Enter goes on to the next cell
+        typeInto(0, DaySheetWindow::ColBankId, QStringLiteral("现金"));
 
         // Choosing again puts the account back to the first of the list.
         pick(0, QStringLiteral("午餐"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
-        typeInto(0, DaySheetForm::ColRemark, QStringLiteral("和同事"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("工商银行"));
+        typeInto(0, DaySheetWindow::ColRemark, QStringLiteral("和同事"));
 
         newLine();
         QCOMPARE(model()->rowCount(), 2);
         QCOMPARE(grid()->currentIndex().row(), 1);
         enterLine(1, QStringLiteral("买菜"), QStringLiteral("30"), QStringLiteral("现金"));
-        QCOMPARE(grid()->footerText(DaySheetForm::ColRecordType), QStringLiteral("合计:"));
-        QCOMPARE(grid()->footerText(DaySheetForm::ColRmoney), QStringLiteral("42.50"));
+        QCOMPARE(grid()->footerText(DaySheetWindow::ColRecordType), QStringLiteral("合计:"));
+        QCOMPARE(grid()->footerText(DaySheetWindow::ColRmoney), QStringLiteral("42.50"));
         shot(QStringLiteral("daysheet-expense"));
 
         answers.queueAnswer(MessageAnswer::No);   // the print offer
@@ -352,7 +352,7 @@ private slots:
         // the search, Backspace takes a character back, Enter chooses.
         ui::SetCategoryPicker({});
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         QStringList seen;
         QTimer::singleShot(0, [&] {
             auto* picker = qobject_cast<ui::CategoryPickerDialog*>(QApplication::activeModalWidget());
@@ -373,38 +373,38 @@ private slots:
         QTimer::singleShot(10000, [] {
             if (QWidget* w = QApplication::activeModalWidget()) w->close();
         });
-        grid()->setCurrentIndex(at(0, DaySheetForm::ColRecordType));
+        grid()->setCurrentIndex(at(0, DaySheetWindow::ColRecordType));
         QTest::sendKeyEvent(QTest::Click, grid()->viewport(), Qt::Key_unknown, QStringLiteral("保"), Qt::NoModifier);
         QCOMPARE(seen, (QStringList{QStringLiteral("维修保养"), QStringLiteral("保健用品"), QStringLiteral("维修保养"),
                                     QStringLiteral("保险|保险")}));
-        QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("保险"));
-        QCOMPARE(grid()->currentIndex(), at(0, DaySheetForm::ColRmoney));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRecordType), QStringLiteral("保险"));
+        QCOMPARE(grid()->currentIndex(), at(0, DaySheetWindow::ColRmoney));
         QVERIFY(answers.messages().empty());
     }
 
     void typedValuesAreRefused()
     {
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         enterLine(0, QStringLiteral("早餐"), QStringLiteral("8"));
 
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("8元"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("8元"));
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("\"8元\"不是合法的数值！")});
-        QCOMPARE(model()->text(0, DaySheetForm::ColRmoney), QStringLiteral("8.00"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRmoney), QStringLiteral("8.00"));
         // Amounts are entered in cents: what is typed is what is shown and summed.
         answers.clear();
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("1.23456"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("1.23456"));
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("\"1.23456\"不是合法的数值！")});
-        QCOMPARE(model()->money(0, DaySheetForm::ColRmoney), engine::Money::fromYuan(8));
+        QCOMPARE(model()->money(0, DaySheetWindow::ColRmoney), engine::Money::fromYuan(8));
 
         // Unknown names are refused without a word.
         answers.clear();
-        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("招商银行"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
-        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("定期存款"));   // not payable: not offered
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
-        typeInto(0, DaySheetForm::ColCustomer, QStringLiteral("李四"));
-        QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("系统管理员"));
+        typeInto(0, DaySheetWindow::ColBankId, QStringLiteral("招商银行"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("工商银行"));
+        typeInto(0, DaySheetWindow::ColBankId, QStringLiteral("定期存款"));   // not payable: not offered
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("工商银行"));
+        typeInto(0, DaySheetWindow::ColCustomer, QStringLiteral("李四"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColCustomer), QStringLiteral("系统管理员"));
         QVERIFY(answers.messages().empty());
 
         // The person box keeps the focus until it names one of its people.
@@ -421,8 +421,8 @@ private slots:
         QVERIFY(answers.messages().empty());
 
         // A refused amount typed just before saving stops the save.
-        grid()->setCurrentIndex(at(0, DaySheetForm::ColRmoney));
-        grid()->edit(at(0, DaySheetForm::ColRmoney));
+        grid()->setCurrentIndex(at(0, DaySheetWindow::ColRmoney));
+        grid()->edit(at(0, DaySheetWindow::ColRmoney));
         auto* money = qobject_cast<ui::DropDownEdit*>(grid()->activeEditor());
         QVERIFY(money);
         money->lineEdit()->setText(QStringLiteral("x9"));
@@ -437,9 +437,9 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("column");
-        QTest::newRow("amount without category") << QString() << "5" << "请填写支出类型！" << int(DaySheetForm::ColRecordType);
-        QTest::newRow("category without amount") << "早餐" << QString() << "请填写支出金额！" << int(DaySheetForm::ColRmoney);
-        QTest::newRow("amount zero") << "早餐" << "0" << "请填写支出金额！" << int(DaySheetForm::ColRmoney);
+        QTest::newRow("amount without category") << QString() << "5" << "请填写支出类型！" << int(DaySheetWindow::ColRecordType);
+        QTest::newRow("category without amount") << "早餐" << QString() << "请填写支出金额！" << int(DaySheetWindow::ColRmoney);
+        QTest::newRow("amount zero") << "早餐" << "0" << "请填写支出金额！" << int(DaySheetWindow::ColRmoney);
     }
 
     void lineChecksRunWhenTheLineIsLeft()
@@ -449,9 +449,9 @@ private slots:
         QFETCH(QString, message);
         QFETCH(int, column);
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         if (!category.isEmpty()) pick(0, category);
-        if (!amount.isEmpty()) typeInto(0, DaySheetForm::ColRmoney, amount);
+        if (!amount.isEmpty()) typeInto(0, DaySheetWindow::ColRmoney, amount);
         QVERIFY(answers.messages().empty());
 
         // Leaving the line by the new-line command: the check stops it.
@@ -462,7 +462,7 @@ private slots:
 
         // Saving checks the line in edit the same way, and writes nothing.
         answers.clear();
-        grid()->setCurrentIndex(at(0, DaySheetForm::ColRemark));
+        grid()->setCurrentIndex(at(0, DaySheetWindow::ColRemark));
         QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{message});
         QCOMPARE(grid()->currentIndex(), at(0, column));
@@ -472,19 +472,19 @@ private slots:
     void lineWithoutCategoryIsDropped()
     {
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         enterLine(0, QStringLiteral("早餐"), QStringLiteral("3"));
         newLine();
         QCOMPARE(model()->rowCount(), 2);
         // Account, date and person, but neither category nor amount.
-        typeInto(1, DaySheetForm::ColBankId, QStringLiteral("现金"));
-        typeInto(1, DaySheetForm::ColRdate, today());
-        typeInto(1, DaySheetForm::ColCustomer, QStringLiteral("系统管理员"));
-        grid()->setCurrentIndex(at(1, DaySheetForm::ColRemark));
+        typeInto(1, DaySheetWindow::ColBankId, QStringLiteral("现金"));
+        typeInto(1, DaySheetWindow::ColRdate, today());
+        typeInto(1, DaySheetWindow::ColCustomer, QStringLiteral("系统管理员"));
+        grid()->setCurrentIndex(at(1, DaySheetWindow::ColRemark));
         QTest::keyClick(grid()->viewport(), Qt::Key_Up);
         QTRY_COMPARE(model()->rowCount(), 1);
         QVERIFY(answers.messages().empty());   // no question, no message
-        QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("早餐"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRecordType), QStringLiteral("早餐"));
 
         // An appended line left untouched goes too, and a blank new sheet saves nothing.
         newLine();
@@ -497,13 +497,13 @@ private slots:
     void deletingALineAsksFirst()
     {
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         enterLine(0, QStringLiteral("早餐"), QStringLiteral("3"));
         newLine();
         enterLine(1, QStringLiteral("午餐"), QStringLiteral("4"));
-        QCOMPARE(grid()->footerText(DaySheetForm::ColRmoney), QStringLiteral("7.00"));
+        QCOMPARE(grid()->footerText(DaySheetWindow::ColRmoney), QStringLiteral("7.00"));
 
-        grid()->setCurrentIndex(at(0, DaySheetForm::ColRmoney));
+        grid()->setCurrentIndex(at(0, DaySheetWindow::ColRmoney));
         answers.queueAnswer(MessageAnswer::Cancel);
         pressDeleteLine();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("确定删除当前记录吗？")});
@@ -512,8 +512,8 @@ private slots:
         answers.queueAnswer(MessageAnswer::Ok);
         pressDeleteLine();
         QCOMPARE(model()->rowCount(), 1);
-        QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("午餐"));
-        QCOMPARE(grid()->footerText(DaySheetForm::ColRmoney), QStringLiteral("4.00"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRecordType), QStringLiteral("午餐"));
+        QCOMPARE(grid()->footerText(DaySheetWindow::ColRmoney), QStringLiteral("4.00"));
 
         // The grid's own menu deletes the same way.
         answers.queueAnswer(MessageAnswer::Ok);
@@ -531,7 +531,7 @@ private slots:
             QStringLiteral("预算类型：早餐、支出人：系统管理员 的可用预算不足。\n当前可用预算为：10元。是否要继续存盘？");
 
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         enterLine(0, QStringLiteral("早餐"), QStringLiteral("12"));
         newLine();
         enterLine(1, QStringLiteral("晚餐"), QStringLiteral("50"));   // exactly what is left: passes
@@ -577,7 +577,7 @@ private slots:
         storeDay(engine::SheetKind::Income, today(), kAdmin, {{"工资收入", 100}});
 
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         // A day without lines: said so, and the sheet stays new.
         m_form->dateEdit()->setDate(QDate::currentDate().addDays(-1));
         QVERIFY(!pressModify());
@@ -593,20 +593,20 @@ private slots:
         answers.queueAnswer(MessageAnswer::Cancel);
         QVERIFY(!pressModify());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("当前表单还没有保存，是否确定要放弃此表单？")});
-        QCOMPARE(model()->text(0, DaySheetForm::ColRecordType), QStringLiteral("买菜"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColRecordType), QStringLiteral("买菜"));
         answers.queueAnswer(MessageAnswer::Ok);
         QVERIFY(pressModify());
         QVERIFY(m_form->modifying());
         QCOMPARE(model()->rowCount(), 2);   // the expense lines only
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("现金"));
-        QCOMPARE(model()->text(1, DaySheetForm::ColRmoney), QStringLiteral("20.00"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("现金"));
+        QCOMPARE(model()->text(1, DaySheetWindow::ColRmoney), QStringLiteral("20.00"));
 
         // No new lines on a loaded day.
         newLine();
         QCOMPARE(model()->rowCount(), 2);
 
         answers.clear();
-        typeInto(1, DaySheetForm::ColRmoney, QStringLiteral("25"));
+        typeInto(1, DaySheetWindow::ColRmoney, QStringLiteral("25"));
         answers.queueAnswer(MessageAnswer::No);
         QVERIFY(pressSave());
         QCOMPARE(answers.texts(), QStringList{kPrintQuestion});
@@ -638,10 +638,10 @@ private slots:
         storeDay(engine::SheetKind::Expense, today(), kAdmin, {{"早餐", 4}}, "BAK00000002");
         db().exec("update BankType set Iskzf=0 where BankId='BAK00000002'");
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         QVERIFY(pressModify());
-        QCOMPARE(model()->text(0, DaySheetForm::ColBankId), QStringLiteral("工商银行"));
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("5"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColBankId), QStringLiteral("工商银行"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("5"));
         QVERIFY(!pressSave());
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("保存失败...\n第1行：帐户“工商银行”不在帐户列表中")});
         QCOMPARE(balance("BAK00000002"), yuan(-4));
@@ -649,7 +649,7 @@ private slots:
 
         // Choosing an offered account lets it through.
         answers.clear();
-        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("现金"));
+        typeInto(0, DaySheetWindow::ColBankId, QStringLiteral("现金"));
         answers.queueAnswer(MessageAnswer::No);
         QVERIFY(pressSave());
         QCOMPARE(balance("BAK00000002"), engine::Money());
@@ -665,11 +665,11 @@ private slots:
         m_home->loginAs(kPlain);
         {
             ScriptedAnswerer answers;
-            open<ui::TFConsume>();
+            open<ui::ExpenseSheet>();
             QCOMPARE(m_form->personBox()->count(), 1);   // only the user
             m_form->dateEdit()->setDate(lastMonth);
             QVERIFY(pressModify());
-            typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("7"));
+            typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("7"));
             QVERIFY(!pressSave());
             QCOMPARE(answers.texts(), QStringList{QString::fromUtf8(engine::CrossMonthMessage)});
             QCOMPARE(balance(engine::CashAccountId), yuan(-6));
@@ -680,11 +680,11 @@ private slots:
         // An advanced user may change it.
         m_home->loginAs(kAdmin);
         ScriptedAnswerer answers;
-        open<ui::TFConsume>();
+        open<ui::ExpenseSheet>();
         m_form->dateEdit()->setDate(lastMonth);
         QVERIFY(pressModify());
-        QCOMPARE(model()->text(0, DaySheetForm::ColCustomer), QStringLiteral("张三"));
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("7"));
+        QCOMPARE(model()->text(0, DaySheetWindow::ColCustomer), QStringLiteral("张三"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("7"));
         answers.queueAnswer(MessageAnswer::No);
         QVERIFY(pressSave());
         QCOMPARE(balance(engine::CashAccountId), yuan(-7));
@@ -700,15 +700,15 @@ private slots:
         bool window = false, modifying = false, modifyEnabled = true, saved = false, newAfterSave = false;
         int rows = -1;
         QTimer::singleShot(0, [&] {
-            auto* form = qobject_cast<DaySheetForm*>(QApplication::activeModalWidget());
+            auto* form = qobject_cast<DaySheetWindow*>(QApplication::activeModalWidget());
             if (!form) return;
             name = form->objectName();
             window = form->isWindow();
             modifying = form->modifying();
             modifyEnabled = form->action(QStringLiteral("ToolButton6"))->isEnabled();
             rows = form->model()->rowCount();
-            firstCategory = form->model()->text(0, DaySheetForm::ColRecordType);
-            form->model()->setData(form->model()->index(0, DaySheetForm::ColRmoney), QStringLiteral("22"));
+            firstCategory = form->model()->text(0, DaySheetWindow::ColRecordType);
+            form->model()->setData(form->model()->index(0, DaySheetWindow::ColRmoney), QStringLiteral("22"));
             saved = pressSave(form);
             newAfterSave = !form->modifying();   // a new sheet in the same window
             testsupport::pressToolbarButton(form, QStringLiteral("关闭(&C)"));
@@ -717,7 +717,7 @@ private slots:
         QTimer::singleShot(10000, [] {
             if (QWidget* w = QApplication::activeModalWidget()) w->close();
         });
-        QCOMPARE(ui::ShowConsumeForEdit(today(), QStringLiteral("系统管理员"), QString::fromStdString(numbers[1])), 1);
+        QCOMPARE(ui::EditExpenseRecord(m_home->session(), today(), QStringLiteral("系统管理员"), QString::fromStdString(numbers[1])), 1);
         QCOMPARE(name, QStringLiteral("FConsumeEdit"));
         QVERIFY(window && modifying && !modifyEnabled);
         QCOMPARE(rows, 1);
@@ -735,23 +735,23 @@ private slots:
     {
         budget("早餐", kAdmin, 1, "拦截");
         ScriptedAnswerer answers;
-        open<ui::TFearning>();
+        open<ui::IncomeSheet>();
         QCOMPARE(m_form->windowTitle(), QStringLiteral("收入登记单"));
-        QCOMPARE(model()->headerData(DaySheetForm::ColRmoney, Qt::Horizontal).toString(), QStringLiteral("收入金额"));
+        QCOMPARE(model()->headerData(DaySheetWindow::ColRmoney, Qt::Horizontal).toString(), QStringLiteral("收入金额"));
         // Every account can receive money, payable or not.
         QCOMPARE(m_form->accountNames(),
                  (QStringList{QStringLiteral("定期存款"), QStringLiteral("工商银行"), QStringLiteral("现金")}));
         pick(0, QStringLiteral("工资收入"));
         QCOMPARE(m_pickedTrees, QList<engine::CategoryKind>{engine::CategoryKind::Earning});
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("1000"));
-        typeInto(0, DaySheetForm::ColBankId, QStringLiteral("现金"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("1000"));
+        typeInto(0, DaySheetWindow::ColBankId, QStringLiteral("现金"));
         newLine();
         enterLine(1, QStringLiteral("利息收入"), QStringLiteral("3.21"));
         shot(QStringLiteral("daysheet-income"));
 
         // The income checks use income words.
         newLine();
-        typeInto(2, DaySheetForm::ColRmoney, QStringLiteral("1"));
+        typeInto(2, DaySheetWindow::ColRmoney, QStringLiteral("1"));
         newLine();
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("请填写收入类型！")});
         answers.clear();
@@ -772,7 +772,7 @@ private slots:
         storeDay(engine::SheetKind::Expense, today(), kAdmin, {{"早餐", 0.5}});
         QVERIFY(pressModify());
         QCOMPARE(model()->rowCount(), 2);
-        typeInto(0, DaySheetForm::ColRmoney, QStringLiteral("900"));
+        typeInto(0, DaySheetWindow::ColRmoney, QStringLiteral("900"));
         answers.queueAnswer(MessageAnswer::No);
         QVERIFY(pressSave());
         QCOMPARE(balance(engine::CashAccountId), yuan(899.5));
@@ -782,20 +782,20 @@ private slots:
 
     void commandsOpenOneSheetEach()
     {
-        ui::RegisterAllCommands();
+        ui::RegisterLedgerSheetCommands(m_home->session());
         ScriptedAnswerer answers;
         QVERIFY(ui::RunCommand(QStringLiteral("支出登记"), QString()));
         QWidget* sheet = ui::FindOpenForm(QStringLiteral("FConsume"));
-        QVERIFY(qobject_cast<ui::TFConsume*>(sheet));
+        QVERIFY(qobject_cast<ui::ExpenseSheet*>(sheet));
         QVERIFY(ui::RunCommand(QStringLiteral("支出登记"), QString()));
         QCOMPARE(ui::FindOpenForm(QStringLiteral("FConsume")), sheet);
         int sheets = 0;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<ui::TFConsume*>(w)) ++sheets;
+            if (qobject_cast<ui::ExpenseSheet*>(w)) ++sheets;
         QCOMPARE(sheets, 1);
         QVERIFY(ui::RunCommand(QStringLiteral("收入登记"), QString()));
         QWidget* income = ui::FindOpenForm(QStringLiteral("Fearning"));
-        QVERIFY(qobject_cast<ui::TFearning*>(income));
+        QVERIFY(qobject_cast<ui::IncomeSheet*>(income));
         QVERIFY(answers.messages().empty());
         sheet->close();
         income->close();

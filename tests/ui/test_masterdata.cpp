@@ -12,7 +12,7 @@
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
 #include "engine/shell/PasswordScrambler.h"
-#include "ui/ledger/Consume.h"
+#include "ui/ledger/ExpenseSheet.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
@@ -487,7 +487,7 @@ private slots:
         frame.resize(1000, 700);
         frame.show();
         QVERIFY(QTest::qWaitForWindowActive(&frame));
-        auto* sheet = new ui::TFConsume;
+        auto* sheet = new ui::ExpenseSheet(home.session());
         QVERIFY(sheet->initialise());
         ui::ShowMdiChild(sheet, QStringLiteral("FConsume"));
         const QDate sheetDate = sheet->dateEdit()->date();

@@ -6,8 +6,7 @@
 #include "engine/shell/SettingsKeys.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/ReportTemplate.h"
-#include "ui/ledger/Consume.h"
-#include "ui/ledger/DaySheetForm.h"
+#include "ui/ledger/ExpenseSheet.h"
 #include "ui/kit/GridModel.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/app/CommandRegistry.h"
@@ -304,11 +303,11 @@ private slots:
         w.show();
         bool loginShown = false;
         w.setLoginFunction([&loginShown] { return loginShown = true; });
-        auto* sheet = new ui::TFConsume;
+        auto* sheet = new ui::ExpenseSheet(home.session());
         QVERIFY(sheet->initialise());
         ui::ShowMdiChild(sheet, QStringLiteral("FConsume"));
-        QPointer<ui::DaySheetForm> kept(sheet);
-        sheet->model()->setData(sheet->model()->index(0, ui::DaySheetForm::ColRemark), QStringLiteral("没保存的"));
+        QPointer<ui::DaySheetWindow> kept(sheet);
+        sheet->model()->setData(sheet->model()->index(0, ui::DaySheetWindow::ColRemark), QStringLiteral("没保存的"));
         const QString unsaved = QStringLiteral("当前表单还没有保存，是否确定退出？");
 
         answers.queueAnswer(MessageAnswer::Cancel);
@@ -317,7 +316,7 @@ private slots:
         QVERIFY(!loginShown);
         QVERIFY(kept);
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
-        QCOMPARE(kept->model()->text(0, ui::DaySheetForm::ColRemark), QStringLiteral("没保存的"));
+        QCOMPARE(kept->model()->text(0, ui::DaySheetWindow::ColRemark), QStringLiteral("没保存的"));
 
         answers.queueAnswer(MessageAnswer::Cancel);
         QVERIFY(!w.close());

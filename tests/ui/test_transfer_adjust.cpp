@@ -16,8 +16,9 @@
 #include "ui/kit/GridEditors.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
-#include "ui/ledger/BankCount.h"
-#include "ui/ledger/adjustDate.h"
+#include "ui/ledger/AdjustmentVoucherDialog.h"
+#include "ui/ledger/TransferCommands.h"
+#include "ui/ledger/TransferSheet.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/sysfunction.h"
 
@@ -41,22 +42,22 @@
 using testsupport::TestHome;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
-using ui::TFBankCount;
+using ui::TransferSheet;
 using engine::Money;
 
 namespace {
 
 // 保存 pressed on the sheet's toolbar; true when the sheet was posted.
-bool pressSave(TFBankCount* sheet)
+bool pressSave(TransferSheet* sheet)
 {
-    QSignalSpy posted(sheet, &TFBankCount::posted);
+    QSignalSpy posted(sheet, &TransferSheet::posted);
     return testsupport::pressToolbarButton(sheet, QStringLiteral("保存(&S)")) && posted.count() == 1;
 }
 
 // 修改 pressed on the sheet's toolbar; true when the header date's transfers were loaded.
-bool pressModify(TFBankCount* sheet)
+bool pressModify(TransferSheet* sheet)
 {
-    return testsupport::pressToolbarButton(sheet, QStringLiteral("修改(&U)")) && sheet->isModifying();
+    return testsupport::pressToolbarButton(sheet, QStringLiteral("修改(&U)")) && sheet->modifying();
 }
 
 } // namespace
@@ -162,7 +163,7 @@ QLineEdit* editorLine(QWidget* editor)
 }
 
 // Opens the cell's editor, types text over its content and presses Enter.
-void typeInto(TFBankCount& w, int row, int column, const QString& text)
+void typeInto(TransferSheet& w, int row, int column, const QString& text)
 {
     ui::DataGrid* grid = w.grid();
     const QModelIndex index = w.model()->index(row, column);
@@ -180,10 +181,11 @@ void typeInto(TFBankCount& w, int row, int column, const QString& text)
 }
 
 // A shown, active sheet made by the menu command.
-TFBankCount* openSheetByCommand()
+TransferSheet* openSheetByCommand(TestHome& home)
 {
+    ui::RegisterTransferCommands(home.session());
     ui::RunCommand(ui::Str(16), QString());
-    auto* w = qobject_cast<TFBankCount*>(ui::FindOpenForm(QStringLiteral("FBankCount")));
+    auto* w = qobject_cast<TransferSheet*>(ui::FindOpenForm(QStringLiteral("FBankCount")));
     if (!w) return nullptr;
     w->resize(1100, 520);
     if (!QTest::qWaitForWindowExposed(w)) return nullptr;
@@ -193,11 +195,11 @@ TFBankCount* openSheetByCommand()
 }
 
 // Enters one complete transfer line through the grid's editors.
-void enterLine(TFBankCount& w, int row, const QString& from, const QString& to, const QString& amount)
+void enterLine(TransferSheet& w, int row, const QString& from, const QString& to, const QString& amount)
 {
-    typeInto(w, row, TFBankCount::ColFromBank, from);
-    typeInto(w, row, TFBankCount::ColToBank, to);
-    typeInto(w, row, TFBankCount::ColRmoney, amount);
+    typeInto(w, row, TransferSheet::ColFromBank, from);
+    typeInto(w, row, TransferSheet::ColToBank, to);
+    typeInto(w, row, TransferSheet::ColRmoney, amount);
 }
 
 // Runs act on the modal dialog of type T once it is open; the dialog is
@@ -213,7 +215,7 @@ void whenModal(std::function<void(T*)> act)
         timer->stop();
         timer->deleteLater();
         act(dialog);
-        if (dialog->isVisible()) dialog->reject();
+        if (dialog->isVisible()) dialog->close();
     });
     timer->start();
 }
@@ -237,7 +239,6 @@ private slots:
     void initTestCase()
     {
         ui::InitResources();
-        ui::RegisterAllCommands();
         QApplication::setFont(ui::ProgramFont());
     }
 
@@ -246,7 +247,7 @@ private slots:
         // Each test opens its own sheet over its own data folder.
         QList<QPointer<QWidget>> sheets;
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<TFBankCount*>(w)) sheets << w;
+            if (qobject_cast<TransferSheet*>(w)) sheets << w;
         for (const auto& w : sheets) delete w.data();
     }
 
@@ -258,7 +259,7 @@ private slots:
         home.loginAs(kAdmin);
         addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("银行存取"));
         QVERIFY(answers.messages().empty());   // two accounts: no warning
@@ -266,7 +267,7 @@ private slots:
         // The menu brings the open sheet forward instead of making a second.
         ui::RunCommand(ui::Str(16), QString());
         int sheets = 0;
-        for (QWidget* t : QApplication::topLevelWidgets()) sheets += qobject_cast<TFBankCount*>(t) ? 1 : 0;
+        for (QWidget* t : QApplication::topLevelWidgets()) sheets += qobject_cast<TransferSheet*>(t) ? 1 : 0;
         QCOMPARE(sheets, 1);
 
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("LTitle"))->text(), QStringLiteral("银行转账单"));
@@ -290,8 +291,8 @@ private slots:
         for (int c : grid->visibleColumns()) titles << w->model()->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, (QStringList{QStringLiteral("转出帐户"), QStringLiteral("转入帐户"), QStringLiteral("存取金额"),
                                       QStringLiteral("存取日期"), QStringLiteral("存取人"), QStringLiteral("备  注")}));
-        QCOMPARE(grid->pickList(TFBankCount::ColFromBank), (QStringList{QStringLiteral("工资卡"), QStringLiteral("现金")}));
-        QCOMPARE(grid->footerText(TFBankCount::ColFromBank), QStringLiteral("合计:"));
+        QCOMPARE(grid->pickList(TransferSheet::ColFromBank), (QStringList{QStringLiteral("工资卡"), QStringLiteral("现金")}));
+        QCOMPARE(grid->footerText(TransferSheet::ColFromBank), QStringLiteral("合计:"));
     }
 
     void closingWithUnsavedTransfersAsksFirst()
@@ -300,7 +301,7 @@ private slots:
         home.loginAs(kAdmin);
         addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         QVERIFY(!w->hasUnsavedChanges());
         enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("工资卡"), QStringLiteral("50"));
@@ -322,29 +323,29 @@ private slots:
         auto& db = home.db();
         addAccount(db, kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         ui::GridModel* m = w->model();
 
         // Choosing the source account fills the line's defaults and moves on.
         w->dateEdit()->setDate(QDate::currentDate().addDays(-1));
-        const QModelIndex from = m->index(0, TFBankCount::ColFromBank);
+        const QModelIndex from = m->index(0, TransferSheet::ColFromBank);
         w->grid()->setCurrentIndex(from);
         QVERIFY(m->setData(from, QStringLiteral("现金")));
-        QCOMPARE(m->text(0, TFBankCount::ColFromBankId), QString::fromStdString(kCash));
-        QCOMPARE(m->text(0, TFBankCount::ColCustomer), QStringLiteral("系统管理员"));
-        QCOMPARE(m->text(0, TFBankCount::ColCustomerId), QString::fromStdString(kAdmin));
-        QCOMPARE(m->date(0, TFBankCount::ColRdate), QDate::currentDate().addDays(-1));
-        QTRY_COMPARE(w->grid()->currentIndex().column(), int(TFBankCount::ColToBank));
+        QCOMPARE(m->text(0, TransferSheet::ColFromBankId), QString::fromStdString(kCash));
+        QCOMPARE(m->text(0, TransferSheet::ColCustomer), QStringLiteral("系统管理员"));
+        QCOMPARE(m->text(0, TransferSheet::ColCustomerId), QString::fromStdString(kAdmin));
+        QCOMPARE(m->date(0, TransferSheet::ColRdate), QDate::currentDate().addDays(-1));
+        QTRY_COMPARE(w->grid()->currentIndex().column(), int(TransferSheet::ColToBank));
 
-        typeInto(*w, 0, TFBankCount::ColToBank, QStringLiteral("工资卡"));
-        QCOMPARE(m->text(0, TFBankCount::ColToBankId), QString::fromStdString(kCard));
-        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("100"));
-        typeInto(*w, 0, TFBankCount::ColRemark, QStringLiteral("存入工资卡"));
+        typeInto(*w, 0, TransferSheet::ColToBank, QStringLiteral("工资卡"));
+        QCOMPARE(m->text(0, TransferSheet::ColToBankId), QString::fromStdString(kCard));
+        typeInto(*w, 0, TransferSheet::ColRmoney, QStringLiteral("100"));
+        typeInto(*w, 0, TransferSheet::ColRemark, QStringLiteral("存入工资卡"));
         // Enter after the last cell asks for a new line; a second line.
         QTRY_COMPARE(m->rowCount(), 2);
         enterLine(*w, 1, QStringLiteral("工资卡"), QStringLiteral("现金"), QStringLiteral("30.5"));
-        QCOMPARE(w->grid()->footerText(TFBankCount::ColRmoney), QStringLiteral("130.50"));
+        QCOMPARE(w->grid()->footerText(TransferSheet::ColRmoney), QStringLiteral("130.50"));
         QVERIFY(answers.messages().empty());
 
         QVERIFY(pressSave(w));
@@ -361,7 +362,7 @@ private slots:
         expectBalancesAgree(db);
 
         // A new sheet again: one blank line, today.
-        QVERIFY(!w->isModifying());
+        QVERIFY(!w->modifying());
         QCOMPARE(m->rowCount(), 1);
         QVERIFY(m->isRowEmpty(0));
         QCOMPARE(w->dateEdit()->date(), QDate::currentDate());
@@ -374,10 +375,10 @@ private slots:
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("message");
         QTest::addColumn<int>("column");
-        QTest::newRow("no amount") << "现金" << "工资卡" << "" << "请填写金额！" << int(TFBankCount::ColRmoney);
-        QTest::newRow("amount 0") << "现金" << "工资卡" << "0" << "请填写金额！" << int(TFBankCount::ColRmoney);
-        QTest::newRow("no source") << "" << "工资卡" << "20" << "请填写转出帐户！" << int(TFBankCount::ColFromBank);
-        QTest::newRow("no target") << "现金" << "" << "20" << "请填写转入帐户！" << int(TFBankCount::ColToBank);
+        QTest::newRow("no amount") << "现金" << "工资卡" << "" << "请填写金额！" << int(TransferSheet::ColRmoney);
+        QTest::newRow("amount 0") << "现金" << "工资卡" << "0" << "请填写金额！" << int(TransferSheet::ColRmoney);
+        QTest::newRow("no source") << "" << "工资卡" << "20" << "请填写转出帐户！" << int(TransferSheet::ColFromBank);
+        QTest::newRow("no target") << "现金" << "" << "20" << "请填写转入帐户！" << int(TransferSheet::ColToBank);
     }
 
     void linesAndSavesAreChecked()
@@ -392,11 +393,11 @@ private slots:
         auto& db = home.db();
         addAccount(db, kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
-        if (!to.isEmpty()) typeInto(*w, 0, TFBankCount::ColToBank, to);
-        if (!from.isEmpty()) typeInto(*w, 0, TFBankCount::ColFromBank, from);
-        if (!amount.isEmpty()) typeInto(*w, 0, TFBankCount::ColRmoney, amount);
+        if (!to.isEmpty()) typeInto(*w, 0, TransferSheet::ColToBank, to);
+        if (!from.isEmpty()) typeInto(*w, 0, TransferSheet::ColFromBank, from);
+        if (!amount.isEmpty()) typeInto(*w, 0, TransferSheet::ColRmoney, amount);
         QVERIFY(answers.messages().empty());
 
         // Saving stores the line first: the check stops it and points at the column.
@@ -420,28 +421,28 @@ private slots:
         home.loginAs(kAdmin);
         addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         ui::GridModel* m = w->model();
 
         // An account name that is not in the list: refused without a message.
-        typeInto(*w, 0, TFBankCount::ColFromBank, QStringLiteral("不存在的卡"));
-        QCOMPARE(m->text(0, TFBankCount::ColFromBank), QString());
-        QCOMPARE(m->text(0, TFBankCount::ColFromBankId), QString());
+        typeInto(*w, 0, TransferSheet::ColFromBank, QStringLiteral("不存在的卡"));
+        QCOMPARE(m->text(0, TransferSheet::ColFromBank), QString());
+        QCOMPARE(m->text(0, TransferSheet::ColFromBankId), QString());
         QVERIFY(answers.messages().empty());
         // So is a person who is not in the box.
-        typeInto(*w, 0, TFBankCount::ColFromBank, QStringLiteral("现金"));
-        typeInto(*w, 0, TFBankCount::ColCustomer, QStringLiteral("路人甲"));
-        QCOMPARE(m->text(0, TFBankCount::ColCustomer), QStringLiteral("系统管理员"));
+        typeInto(*w, 0, TransferSheet::ColFromBank, QStringLiteral("现金"));
+        typeInto(*w, 0, TransferSheet::ColCustomer, QStringLiteral("路人甲"));
+        QCOMPARE(m->text(0, TransferSheet::ColCustomer), QStringLiteral("系统管理员"));
         QVERIFY(answers.messages().empty());
         // An amount that is no number: the message, the old value kept.
-        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12"));
-        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("12a"));
+        typeInto(*w, 0, TransferSheet::ColRmoney, QStringLiteral("12"));
+        typeInto(*w, 0, TransferSheet::ColRmoney, QStringLiteral("12a"));
         QTRY_COMPARE(answers.lastText(), QStringLiteral("\"12a\"不是合法的数值！"));
-        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
-        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("1.23456"));
+        QCOMPARE(m->money(0, TransferSheet::ColRmoney), yuan(12));
+        typeInto(*w, 0, TransferSheet::ColRmoney, QStringLiteral("1.23456"));
         QTRY_COMPARE(answers.lastText(), QStringLiteral("\"1.23456\"不是合法的数值！"));
-        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(12));
+        QCOMPARE(m->money(0, TransferSheet::ColRmoney), yuan(12));
 
         // Leaving the person box with a name it does not hold puts the focus back.
         QComboBox* person = w->personBox();
@@ -463,7 +464,7 @@ private slots:
         {
             // Only the cash account: the warning, and the sheet stays usable.
             ScriptedAnswerer answers;
-            TFBankCount* w = openSheetByCommand();
+            TransferSheet* w = openSheetByCommand(home);
             QVERIFY(w);
             QCOMPARE(answers.texts(), QStringList{QStringLiteral("当前还没有银行账户信息，请先添加银行帐户！")});
             QCOMPARE(w->accountNames(), QStringList{QStringLiteral("现金")});
@@ -487,7 +488,7 @@ private slots:
         postTransfers(db, home.session().CurrentUser, lastMonth.toString(Qt::ISODate).toStdString(),
                       {{kCash, kCard, 10}});
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         QCOMPARE(w->personBox()->count(), 1);   // only the user's own name
         w->dateEdit()->setDate(lastMonth);
@@ -503,11 +504,11 @@ private slots:
         home.loginAs(kAdmin);
         addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         ui::GridModel* m = w->model();
         enterLine(*w, 0, QStringLiteral("现金"), QStringLiteral("工资卡"), QStringLiteral("5"));
-        w->grid()->setCurrentIndex(m->index(0, TFBankCount::ColRmoney));
+        w->grid()->setCurrentIndex(m->index(0, TransferSheet::ColRmoney));
         // 新增行 on the last line appends one and keeps the column.
         w->action(QStringLiteral("ToolButton8"))->trigger();
         QTRY_COMPARE(m->rowCount(), 2);
@@ -540,7 +541,7 @@ private slots:
         QCOMPARE(balance(db, kCard), yuan(1000 + 100 - 30 - 7));
 
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         ui::GridModel* m = w->model();
 
@@ -549,26 +550,26 @@ private slots:
         QVERIFY(!pressModify(w));
         QCOMPARE(answers.lastText(), QStringLiteral("2001-01-03 您没有录入任何转帐记录。"));
         QCOMPARE(answers.messages().back().icon, ui::MessageIcon::Question);
-        QVERIFY(!w->isModifying());
+        QVERIFY(!w->modifying());
 
         // Today: one line per transfer, read from the incoming lines.
         w->dateEdit()->setDate(QDate::currentDate());
         QVERIFY(pressModify(w));
-        QVERIFY(w->isModifying());
+        QVERIFY(w->modifying());
         QCOMPARE(m->rowCount(), 2);
-        QCOMPARE(m->text(0, TFBankCount::ColFromBank), QStringLiteral("现金"));
-        QCOMPARE(m->text(0, TFBankCount::ColToBank), QStringLiteral("工资卡"));
-        QCOMPARE(m->money(0, TFBankCount::ColRmoney), yuan(100));
-        QCOMPARE(m->text(1, TFBankCount::ColFromBank), QStringLiteral("工资卡"));
-        QCOMPARE(w->grid()->footerText(TFBankCount::ColRmoney), QStringLiteral("130.00"));
+        QCOMPARE(m->text(0, TransferSheet::ColFromBank), QStringLiteral("现金"));
+        QCOMPARE(m->text(0, TransferSheet::ColToBank), QStringLiteral("工资卡"));
+        QCOMPARE(m->money(0, TransferSheet::ColRmoney), yuan(100));
+        QCOMPARE(m->text(1, TransferSheet::ColFromBank), QStringLiteral("工资卡"));
+        QCOMPARE(w->grid()->footerText(TransferSheet::ColRmoney), QStringLiteral("130.00"));
 
         // 100 becomes 60, the second transfer goes, a new one is added.
-        typeInto(*w, 0, TFBankCount::ColRmoney, QStringLiteral("60"));
-        w->grid()->setCurrentIndex(m->index(1, TFBankCount::ColFromBank));
+        typeInto(*w, 0, TransferSheet::ColRmoney, QStringLiteral("60"));
+        w->grid()->setCurrentIndex(m->index(1, TransferSheet::ColFromBank));
         answers.queueAnswer(MessageAnswer::Ok);
-        w->deleteCurrentLine();
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("删除行(&D)")));
         QCOMPARE(m->rowCount(), 1);
-        w->grid()->setCurrentIndex(m->index(0, TFBankCount::ColFromBank));
+        w->grid()->setCurrentIndex(m->index(0, TransferSheet::ColFromBank));
         QTest::keyClick(w->grid()->viewport(), Qt::Key_Down);
         QCOMPARE(m->rowCount(), 2);
         enterLine(*w, 1, QStringLiteral("工资卡"), QStringLiteral("现金"), QStringLiteral("1"));
@@ -604,14 +605,14 @@ private slots:
         db.exec("delete from BankType where BankId='BAK00000003'");
 
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         ui::GridModel* m = w->model();
         w->action(QStringLiteral("ToolButton6"))->trigger();
-        QVERIFY(w->isModifying());
+        QVERIFY(w->modifying());
         QCOMPARE(m->rowCount(), 2);
-        QCOMPARE(m->text(1, TFBankCount::ColToBank), QStringLiteral("BAK00000003(帐户不存在)"));
-        QCOMPARE(m->money(1, TFBankCount::ColRmoney), yuan(50));
+        QCOMPARE(m->text(1, TransferSheet::ColToBank), QStringLiteral("BAK00000003(帐户不存在)"));
+        QCOMPARE(m->money(1, TransferSheet::ColRmoney), yuan(50));
 
         // Saved as loaded: refused with the reason, nothing moves.
         w->action(QStringLiteral("ToolButton1"))->trigger();
@@ -622,7 +623,7 @@ private slots:
         QCOMPARE(count(db, "select count(*) from consume_record where recordid like 'BCK%'"), 4);
 
         // The line deleted from the sheet: its pair is taken back on saving.
-        w->grid()->setCurrentIndex(m->index(1, TFBankCount::ColFromBank));
+        w->grid()->setCurrentIndex(m->index(1, TransferSheet::ColFromBank));
         answers.queueAnswer(MessageAnswer::Ok);
         w->action(QStringLiteral("ToolButton4"))->trigger();
         QCOMPARE(m->rowCount(), 1);
@@ -646,25 +647,24 @@ private slots:
         ScriptedAnswerer answers;
 
         bool seen = false;
-        whenModal<QDialog>([&](QDialog* dialog) {
-            auto* sheet = dialog->findChild<TFBankCount*>();
-            QVERIFY(sheet);
+        whenModal<TransferSheet>([&](TransferSheet* sheet) {
             seen = true;
-            QCOMPARE(dialog->windowTitle(), QStringLiteral("银行存取"));
+            QCOMPARE(sheet->objectName(), QStringLiteral("FBankCountEdit"));
+            QCOMPARE(sheet->windowTitle(), QStringLiteral("银行存取"));
             QVERIFY(ui::FindOpenForm(QStringLiteral("FBankCount")) == nullptr);
             QVERIFY(!sheet->action(QStringLiteral("ToolButton6"))->isEnabled());
-            QVERIFY(sheet->isModifying());
+            QVERIFY(sheet->modifying());
             QCOMPARE(sheet->recordIdFilter(), QStringLiteral("BCK00000003"));
             // Only the pair of the outgoing line BCK00000003.
             QCOMPARE(sheet->model()->rowCount(), 1);
-            QCOMPARE(sheet->model()->money(0, TFBankCount::ColRmoney), yuan(30));
-            sheet->model()->setValue(0, TFBankCount::ColRmoney, QVariant::fromValue(yuan(45)));
+            QCOMPARE(sheet->model()->money(0, TransferSheet::ColRmoney), yuan(30));
+            sheet->model()->setValue(0, TransferSheet::ColRmoney, QVariant::fromValue(yuan(45)));
             QVERIFY(pressSave(sheet));
             // 关闭 closes the window.
             sheet->action(QStringLiteral("ToolButton3"))->trigger();
-            QVERIFY(!dialog->isVisible());
+            QVERIFY(!sheet->isVisible());
         });
-        QCOMPARE(ui::ShowBankCountForEdit(today(), QStringLiteral("系统管理员"), QStringLiteral("BCK00000003")), 1);
+        QCOMPARE(ui::EditTransferRecord(home.session(), today(), QStringLiteral("系统管理员"), QStringLiteral("BCK00000003")), 1);
         QVERIFY(seen);
         QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
         // The other pair of the day kept its numbers.
@@ -686,10 +686,10 @@ private slots:
         postTransfers(db, home.session().CurrentUser, today().toStdString(),
                       {{kCash, kCard, 500}, {kCard, "BAK00000003", 1280}, {"BAK00000003", kCash, 66}});
         ScriptedAnswerer answers;
-        TFBankCount* w = openSheetByCommand();
+        TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
         QVERIFY(pressModify(w));
-        w->grid()->setCurrentIndex(w->model()->index(1, TFBankCount::ColToBank));
+        w->grid()->setCurrentIndex(w->model()->index(1, TransferSheet::ColToBank));
         w->showNormal();
         w->resize(1180, 520);
         shot(w, QStringLiteral("transfer-sheet"));
@@ -723,7 +723,7 @@ private slots:
         const Money before = balance(db, kCard);
         ScriptedAnswerer answers;
 
-        ui::TFadjustDate v(QStringLiteral("2024-03-05"), QString::fromStdString(id), QString::number(stored) + ".00",
+        ui::AdjustmentVoucherDialog v(home.session(), QStringLiteral("2024-03-05"), QString::fromStdString(id), QString::number(stored) + ".00",
                            QStringLiteral("工资卡"), QString::fromStdString(kCard));
         QCOMPARE(v.windowTitle(), QStringLiteral("余额调整单"));
         QCOMPARE(v.accountLabel()->text(), QStringLiteral("帐户名称：工资卡"));
@@ -762,7 +762,7 @@ private slots:
         };
 
         // An amount that is no number: the message, the voucher stays open.
-        ui::TFadjustDate v(QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
+        ui::AdjustmentVoucherDialog v(home.session(), QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
                            QStringLiteral("工资卡"), QString::fromStdString(kCard));
         v.show();
         v.newAmount()->setText(QStringLiteral("1x0"));
@@ -778,7 +778,7 @@ private slots:
         unchanged();
 
         // A line whose date is no real day: no date is shown and none is taken.
-        ui::TFadjustDate bad(QStringLiteral("2024-02-30"), QString::fromStdString(id), QStringLiteral("200.00"),
+        ui::AdjustmentVoucherDialog bad(home.session(), QStringLiteral("2024-02-30"), QString::fromStdString(id), QStringLiteral("200.00"),
                              QStringLiteral("工资卡"), QString::fromStdString(kCard));
         QCOMPARE(bad.newDate()->text().trimmed(), QString());
         bad.newAmount()->setText(QStringLiteral("150"));
@@ -787,7 +787,7 @@ private slots:
         unchanged();
 
         // A record of another account: the engine refuses, nothing changes.
-        ui::TFadjustDate other(QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
+        ui::AdjustmentVoucherDialog other(home.session(), QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
                                QStringLiteral("现金"), QString::fromStdString(kCash));
         other.newAmount()->setText(QStringLiteral("150"));
         QVERIFY(!other.confirmChange());
@@ -795,7 +795,7 @@ private slots:
         unchanged();
 
         // A record that is no adjustment closes the voucher without writing.
-        ui::TFadjustDate transfer(QStringLiteral("2024-03-05"), QStringLiteral("BCK00000001"), QStringLiteral("5.00"),
+        ui::AdjustmentVoucherDialog transfer(home.session(), QStringLiteral("2024-03-05"), QStringLiteral("BCK00000001"), QStringLiteral("5.00"),
                                   QStringLiteral("工资卡"), QString::fromStdString(kCard));
         transfer.newAmount()->setText(QStringLiteral("150"));
         QVERIFY(!transfer.confirmChange());
@@ -813,13 +813,13 @@ private slots:
             engine::PostBalanceAdjustment(db, {kCard, yuan(-80), "2024-03-05"}, home.session().CurrentUser);
         ScriptedAnswerer answers;
         bool seen = false;
-        whenModal<ui::TFadjustDate>([&](ui::TFadjustDate* v) {
+        whenModal<ui::AdjustmentVoucherDialog>([&](ui::AdjustmentVoucherDialog* v) {
             seen = true;
             shot(v, QStringLiteral("adjust-voucher"));
             v->newAmount()->setText(QStringLiteral("20"));
             QTest::mouseClick(v->okButton(), Qt::LeftButton);
         });
-        QCOMPARE(ui::ShowAdjustDateForEdit(QStringLiteral("2024-03-05"), QStringLiteral("系统管理员"),
+        QCOMPARE(ui::EditBalanceAdjustment(home.session(), QStringLiteral("2024-03-05"), QStringLiteral("系统管理员"),
                                            QString::fromStdString(id), QStringLiteral("-80.00"),
                                            QStringLiteral("工资卡"), QString::fromStdString(kCard)),
                  1);

@@ -1,9 +1,9 @@
 #include "ui/ledger/LedgerCommands.h"
 
-#include "ui/ledger/Consume.h"
-#include "ui/ledger/earning.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/ledger/ExpenseSheet.h"
+#include "ui/ledger/IncomeSheet.h"
 #include "ui/shell/sysfunction.h"
 
 namespace ui {
@@ -14,10 +14,10 @@ namespace {
 // maximised MDI child with the focus in its grid. A sheet that cannot be opened
 // (no usable account) has said why and is dropped.
 template <typename Sheet>
-void openSheet(const QString& name)
+void openSheet(engine::Tsysvalue& session, const QString& name)
 {
-    QWidget* shown = OpenOrRaise(name, []() -> QWidget* {
-        auto* sheet = new Sheet;
+    QWidget* shown = OpenOrRaise(name, [&session]() -> QWidget* {
+        auto* sheet = new Sheet(session);
         if (sheet->initialise()) return sheet;
         delete sheet;
         return nullptr;
@@ -27,10 +27,14 @@ void openSheet(const QString& name)
 
 } // namespace
 
-void RegisterLedgerSheetCommands()
+void RegisterLedgerSheetCommands(engine::Tsysvalue& session)
 {
-    RegisterCommand(Str(1014), [](const QString&, const QString&) { openSheet<TFearning>(QStringLiteral("Fearning")); });
-    RegisterCommand(Str(1015), [](const QString&, const QString&) { openSheet<TFConsume>(QStringLiteral("FConsume")); });
+    RegisterCommand(Str(1014), [&session](const QString&, const QString&) {
+        openSheet<IncomeSheet>(session, QStringLiteral("Fearning"));
+    });
+    RegisterCommand(Str(1015), [&session](const QString&, const QString&) {
+        openSheet<ExpenseSheet>(session, QStringLiteral("FConsume"));
+    });
 }
 
 } // namespace ui

@@ -1,19 +1,18 @@
 #include "ui/ledger/TransferCommands.h"
 
-#include "ui/ledger/BankCount.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/ledger/TransferSheet.h"
 #include "ui/shell/sysfunction.h"
 
 namespace ui {
 
-void RegisterTransferCommands()
+void RegisterTransferCommands(engine::Tsysvalue& session)
 {
     // "银行转帐": one sheet, "FBankCount", brought forward when it is open.
-    RegisterCommand(Str(16), [](const QString&, const QString&) {
-        OpenOrRaise(QStringLiteral("FBankCount"), [] {
-            auto* form = new TFBankCount;
-            form->setWindowTitle(Str(379));
+    RegisterCommand(Str(16), [&session](const QString&, const QString&) {
+        OpenOrRaise(QStringLiteral("FBankCount"), [&session] {
+            auto* form = new TransferSheet(session);
             form->resetSheet();
             return form;
         });

@@ -20,9 +20,11 @@ void RegisterAllCommands()
         if (TFMainForm* main = MainForm()) main->showAbout();
     });
     RegisterBackupCommands();
-    if (HasSysvalue()) RegisterMasterDataCommands(Sysvalue());
-    RegisterLedgerSheetCommands();
-    RegisterTransferCommands();
+    if (HasSysvalue()) {
+        RegisterMasterDataCommands(Sysvalue());
+        RegisterLedgerSheetCommands(Sysvalue());
+        RegisterTransferCommands(Sysvalue());
+    }
 }
 
 } // namespace ui

@@ -5,8 +5,8 @@
 #include "engine/shell/Tsysvalue.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "ui/kit/MessageService.h"
-#include "ui/ledger/BankCount.h"
-#include "ui/ledger/DaySheetForm.h"
+#include "ui/ledger/DaySheetWindow.h"
+#include "ui/ledger/TransferSheet.h"
 #include "ui/maintenance/BackupDB.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainForm.h"
@@ -160,13 +160,13 @@ int main(int argc, char** argv)
         settle(150);
         if (auto* sub = main.mdiArea()->activeSubWindow()) {
             const QDate day = QDate::currentDate().addDays(-1);
-            if (auto* sheet = qobject_cast<ui::DaySheetForm*>(sub->widget())) {
+            if (auto* sheet = qobject_cast<ui::DaySheetWindow*>(sub->widget())) {
                 sheet->dateEdit()->setDate(day);
                 sheet->loadForModification();
-            } else if (auto* transfer = qobject_cast<ui::TFBankCount*>(sub->widget())) {
+            } else if (auto* transfer = qobject_cast<ui::TransferSheet*>(sub->widget())) {
                 // Transfers are rarer than expenses: the latest day of the month that has one.
-                for (int back = 1; back < 40 && !transfer->isModifying(); ++back) {
-                    transfer->setHeaderDate(QDate::currentDate().addDays(-back));
+                for (int back = 1; back < 40 && !transfer->modifying(); ++back) {
+                    transfer->dateEdit()->setDate(QDate::currentDate().addDays(-back));
                     transfer->loadForModification();
                 }
             }

@@ -1,8 +1,9 @@
-#include "ui/ledger/adjustDate.h"
+#include "ui/ledger/AdjustmentVoucherDialog.h"
 
-#include "engine/Error.h"
 #include "engine/ledger/AdjustDate.h"
 #include "engine/store/Money.h"
+#include "ui/app/EngineAction.h"
+#include "ui/app/OpenWindows.h"
 #include "ui/kit/GridColumn.h"
 #include "ui/kit/MessageService.h"
 #include "ui/shell/sysfunction.h"
@@ -60,9 +61,9 @@ QLabel* rightLabel(const QString& text)
 
 } // namespace
 
-TFadjustDate::TFadjustDate(const QString& dateText, const QString& recordId, const QString& amountText,
+AdjustmentVoucherDialog::AdjustmentVoucherDialog(engine::Tsysvalue& session, const QString& dateText, const QString& recordId, const QString& amountText,
                            const QString& bankShortName, const QString& bankId, QWidget* parent)
-    : QDialog(parent), m_recordId(recordId.trimmed()), m_bankId(bankId.trimmed())
+    : QDialog(parent), m_session(session), m_recordId(recordId.trimmed()), m_bankId(bankId.trimmed())
 {
     setObjectName(QStringLiteral("FadjustDate"));
     setWindowTitle(QStringLiteral("余额调整单"));
@@ -118,7 +119,7 @@ TFadjustDate::TFadjustDate(const QString& dateText, const QString& recordId, con
     m_newAmount->selectAll();
 }
 
-bool TFadjustDate::confirmChange()
+bool AdjustmentVoucherDialog::confirmChange()
 {
     if (!m_recordId.startsWith(QStringLiteral("BTZ"))) {
         // Only balance adjustments are changed here.
@@ -143,22 +144,17 @@ bool TFadjustDate::confirmChange()
     change.BankId = Std(m_bankId);
     change.newDate = Std(m_newDate->date().toString(QStringLiteral("yyyy-MM-dd")));
     change.newAmount = *amount;
-    try {
-        engine::ChangeBalanceAdjustment(Sysvalue().connection(), change);
-    } catch (const engine::Error& e) {
-        MessageService::information(this, QStringLiteral("保存失败...") + QLatin1Char('\n') + Utf8(e.what()));
-        return false;
-    }
+    if (!RunEngineAction(this, [&] { engine::ChangeBalanceAdjustment(m_session.connection(), change); })) return false;
     accept();
     return true;
 }
 
-int ShowAdjustDateForEdit(const QString& dateText, const QString& /*personName*/, const QString& recordId,
+int EditBalanceAdjustment(engine::Tsysvalue& session, const QString& dateText, const QString& /*personName*/, const QString& recordId,
                           const QString& amountText, const QString& bankShortName, const QString& bankId,
                           QWidget* parent)
 {
     if (!parent && MainMdiArea()) parent = MainMdiArea()->window();
-    TFadjustDate voucher(dateText, recordId, amountText, bankShortName, bankId, parent);
+    AdjustmentVoucherDialog voucher(session, dateText, recordId, amountText, bankShortName, bankId, parent);
     voucher.exec();
     return 1;
 }

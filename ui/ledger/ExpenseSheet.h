@@ -1,21 +1,21 @@
-// TFConsume: the expense day sheet "支出登记单" (command "支出登记", window
+// ExpenseSheet: the expense day sheet "支出登记单" (command "支出登记", window
 // "FConsume"). Lines are posted as expenses (XFH): account balances go down and
 // the used budget goes up; each line is checked against the budget first.
 #pragma once
-#include "ui/ledger/DaySheetForm.h"
+#include "ui/ledger/DaySheetWindow.h"
 
 namespace ui {
 
-class TFConsume : public DaySheetForm {
+class ExpenseSheet : public DaySheetWindow {
     Q_OBJECT
 public:
-    explicit TFConsume(QWidget* parent = nullptr);
+    explicit ExpenseSheet(engine::Tsysvalue& session, QWidget* parent = nullptr);
 };
 
 // Changes one stored expense line: a modal sheet of its own with the header
 // date (dateText, "yyyy-mm-dd"), the person and the one record loaded. Returns 1
 // once the window has been closed (0 when it could not be opened).
-int ShowConsumeForEdit(const QString& dateText, const QString& personName, const QString& recordId,
-                       QWidget* parent = nullptr);
+int EditExpenseRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+                      const QString& recordId, QWidget* parent = nullptr);
 
 } // namespace ui

@@ -1,4 +1,4 @@
-// TFadjustDate: the balance adjustment voucher ("余额调整单"). Opened by the
+// AdjustmentVoucherDialog: the balance adjustment voucher ("余额调整单"). Opened by the
 // flow list for a stored adjustment (a BTZ ledger line), it changes the line's
 // date and amount; engine::ChangeBalanceAdjustment rewrites the line and moves
 // the account balance by the difference in one transaction.
@@ -11,14 +11,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace engine {
+class Tsysvalue;
+}
+
 namespace ui {
 
-class TFadjustDate : public QDialog {
+class AdjustmentVoucherDialog : public QDialog {
     Q_OBJECT
 public:
     // dateText "yyyy-mm-dd" and amountText are the stored line's date and
     // signed amount as the flow list shows them.
-    TFadjustDate(const QString& dateText, const QString& recordId, const QString& amountText,
+    AdjustmentVoucherDialog(engine::Tsysvalue& session, const QString& dateText, const QString& recordId, const QString& amountText,
                  const QString& bankShortName, const QString& bankId, QWidget* parent = nullptr);
 
     QDateEdit* formerDate() const { return m_formerDate; }
@@ -36,6 +40,7 @@ public:
     bool confirmChange();
 
 private:
+    engine::Tsysvalue& m_session;
     QString m_recordId;
     QString m_bankId;
     QLabel* m_account = nullptr;
@@ -49,7 +54,7 @@ private:
 
 // Shows the voucher modally for one stored adjustment; personName is not used.
 // Returns 1 when it has been closed.
-int ShowAdjustDateForEdit(const QString& dateText, const QString& personName, const QString& recordId,
+int EditBalanceAdjustment(engine::Tsysvalue& session, const QString& dateText, const QString& personName, const QString& recordId,
                           const QString& amountText, const QString& bankShortName, const QString& bankId,
                           QWidget* parent = nullptr);
 

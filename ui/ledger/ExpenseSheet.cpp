@@ -1,0 +1,16 @@
+#include "ui/ledger/ExpenseSheet.h"
+
+namespace ui {
+
+ExpenseSheet::ExpenseSheet(engine::Tsysvalue& session, QWidget* parent)
+    : DaySheetWindow(session, engine::SheetKind::Expense, parent)
+{
+}
+
+int EditExpenseRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+                      const QString& recordId, QWidget* parent)
+{
+    return RunDaySheetForEdit(new ExpenseSheet(session), dateText, personName, recordId, parent);
+}
+
+} // namespace ui
