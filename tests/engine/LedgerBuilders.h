@@ -7,7 +7,7 @@
 
 #include "engine/ledger/BankCount.h"
 #include "engine/ledger/DaySheet.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/store/RecordNumber.h"
 
 #include <sstream>

@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/masterdata/BankAccounts.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 
 using namespace engine;
 

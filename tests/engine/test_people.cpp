@@ -7,7 +7,7 @@
 #include "engine/maintenance/BackupDB.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/People.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/shell/UserLogIn.h"
 
 using namespace engine;

@@ -11,8 +11,8 @@
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/store/TextRules.h"
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/Edition.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridEditors.h"
@@ -24,7 +24,7 @@
 #include "ui/ledger/earning.h"
 #include "ui/masterdata/ShowTypeTree.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -782,7 +782,6 @@ private slots:
 
     void commandsOpenOneSheetEach()
     {
-        ui::RegisterAllCommands();
         ScriptedAnswerer answers;
         QVERIFY(ui::RunCommand(QStringLiteral("支出登记"), QString()));
         QWidget* sheet = ui::FindOpenForm(QStringLiteral("FConsume"));

@@ -10,7 +10,7 @@
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "ui/ledger/Consume.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/FormKit.h"
@@ -26,7 +26,10 @@
 #include "ui/masterdata/personnel.h"
 #include "ui/masterdata/zhycard.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -187,7 +190,6 @@ private slots:
     void initTestCase()
     {
         ui::InitResources();
-        ui::RegisterAllCommands();
         QApplication::setFont(ui::ProgramFont());
     }
 

@@ -11,7 +11,7 @@
 #include "engine/ledger/BankCount.h"
 #include "engine/store/TextRules.h"
 #include "engine/masterdata/BankAccounts.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridEditors.h"
 #include "ui/kit/GridModel.h"
@@ -19,7 +19,10 @@
 #include "ui/ledger/BankCount.h"
 #include "ui/ledger/adjustDate.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -237,7 +240,6 @@ private slots:
     void initTestCase()
     {
         ui::InitResources();
-        ui::RegisterAllCommands();
         QApplication::setFont(ui::ProgramFont());
     }
 

@@ -7,7 +7,12 @@
 #include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -10,7 +10,12 @@
 #include "ui/kit/PrintPrompt.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/masterdata/ShowTypeTree.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "ui/ledger/earning.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
 
 namespace ui {
 
@@ -27,7 +27,7 @@ void openSheet(const QString& name)
 
 } // namespace
 
-void RegisterLedgerSheetCommands()
+void RegisterLedgerSheetCommands([[maybe_unused]] engine::Tsysvalue& session)
 {
     RegisterCommand(Str(1014), [](const QString&, const QString&) { openSheet<TFearning>(QStringLiteral("Fearning")); });
     RegisterCommand(Str(1015), [](const QString&, const QString&) { openSheet<TFConsume>(QStringLiteral("FConsume")); });

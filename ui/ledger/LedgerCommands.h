@@ -2,8 +2,10 @@
 // ("Fearning"), "支出登记" the expense sheet ("FConsume").
 #pragma once
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
-void RegisterLedgerSheetCommands();
+void RegisterLedgerSheetCommands(engine::Tsysvalue& session);
 
 } // namespace ui

@@ -3,11 +3,11 @@
 #include "ui/ledger/BankCount.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
 
 namespace ui {
 
-void RegisterTransferCommands()
+void RegisterTransferCommands([[maybe_unused]] engine::Tsysvalue& session)
 {
     // "银行转帐": one sheet, "FBankCount", brought forward when it is open.
     RegisterCommand(Str(16), [](const QString&, const QString&) {

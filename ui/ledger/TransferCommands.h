@@ -1,8 +1,10 @@
 // Commands of the transfer sheet: "银行转帐" opens the bank transfer sheet.
 #pragma once
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
-void RegisterTransferCommands();
+void RegisterTransferCommands(engine::Tsysvalue& session);
 
 } // namespace ui

@@ -10,7 +10,10 @@
 #include "ui/masterdata/BankCard.h"
 #include "ui/masterdata/Bankadjust.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,7 +7,7 @@
 #include "ui/masterdata/personnel.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
 
 namespace ui {
 
@@ -42,7 +42,7 @@ QString MasterDataWindowName(const QString& caption, const QString& hint)
     return {};
 }
 
-void RegisterMasterDataCommands()
+void RegisterMasterDataCommands([[maybe_unused]] engine::Tsysvalue& session)
 {
     auto tree = [](const QString& caption, const QString& hint) {
         const engine::CategoryKind kind = categoryKind(caption, hint);

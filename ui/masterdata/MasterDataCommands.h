@@ -3,12 +3,14 @@
 #pragma once
 #include <QString>
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
 // The window name of each command ("Ftype_tree_1", "Fpersonnel", "FBankDoc_2", ...)
 // for the caption and hint it is run with; empty for other captions.
 QString MasterDataWindowName(const QString& caption, const QString& hint);
 
-void RegisterMasterDataCommands();
+void RegisterMasterDataCommands(engine::Tsysvalue& session);
 
 } // namespace ui

@@ -3,7 +3,10 @@
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>

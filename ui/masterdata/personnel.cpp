@@ -9,7 +9,10 @@
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
 #include "ui/masterdata/zhycard.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QMenu>

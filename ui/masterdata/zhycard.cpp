@@ -1,10 +1,12 @@
 #include "ui/masterdata/zhycard.h"
 
 #include "engine/Error.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QCheckBox>

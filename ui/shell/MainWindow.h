@@ -1,9 +1,11 @@
-// TFMainForm: the MDI frame of the program. Builds the user's menu from table
+// MainWindow: the MDI frame of the program. Builds the user's menu from table
 // Menus, dispatches menu clicks through the command registry, shows the title
 // band with the scrolling greeting, the window list and the status bar, and
 // offers logout, skins, help, the about box and a backup on closing.
 #pragma once
 #include "engine/shell/MenuModel.h"
+
+#include <QColor>
 
 #include <QMainWindow>
 #include <QPointer>
@@ -16,15 +18,18 @@ class QMenu;
 class QTimer;
 class QToolButton;
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
 class TitleBand;
 
-class TFMainForm : public QMainWindow {
+
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFMainForm(QWidget* parent = nullptr);
-    ~TFMainForm() override;
+    explicit MainWindow(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
     QLabel* statusPanel(int i) const { return m_panels[i]; }
@@ -73,6 +78,7 @@ private:
     QMenu* m_windowList;
     QMenu* m_skinMenu = nullptr;
     QActionGroup* m_skinGroup = nullptr;
+    engine::Tsysvalue& m_session;
     std::vector<engine::MenuNode> m_tree;
     LoginFunction m_login;
 };
@@ -83,6 +89,8 @@ class TitleBand : public QWidget {
 public:
     explicit TitleBand(QWidget* parent = nullptr);
     void setGreeting(const QString& text, const QFont& font, const QColor& colour);
+    // The colour of the gradient images (the user's theme colour).
+    void setThemeColour(const QColor& colour) { m_theme = colour; update(); }
     void startMarquee();
     void stopMarquee();
     int offset() const { return m_offset; }
@@ -100,13 +108,14 @@ private:
     QString m_text;
     QFont m_font;
     QColor m_colour;
+    QColor m_theme;
     int m_offset = 0;
     QTimer* m_timer;
     QToolButton* m_tasks;
 };
 
 // The program's main window, while it exists.
-TFMainForm* MainForm();
+MainWindow* CurrentMainWindow();
 
 // The start desktop hook: the start-desktop unit installs the function that
 // opens it; until then showing the main window opens nothing there.
