@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Edition.h"
 #include "engine/maintenance/DatabaseSummary.h"

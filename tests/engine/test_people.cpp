@@ -1,5 +1,5 @@
-#include "LedgerBuilders.h"
-#include "TestSupport.h"
+#include "support/LedgerBuilders.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"

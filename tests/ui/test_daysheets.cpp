@@ -5,8 +5,8 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, a filled expense and income sheet are also
 // saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DaySheet.h"

@@ -4,8 +4,8 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"

@@ -1,6 +1,8 @@
 // Window tests of the application shell: login, main window and menus, the
 // close query, logout, skins, backup and restore, and the single instance.
-#include "ui/support/TestHome.h"
+#include "support/Modal.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/store/PasswordScrambler.h"
 #include "engine/shell/SettingsKeys.h"
@@ -8,6 +10,7 @@
 #include "ui/kit/ReportTemplate.h"
 #include "ui/ledger/Consume.h"
 #include "ui/ledger/DaySheetForm.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
 #include "ui/maintenance/BackupDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
@@ -34,6 +37,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::TestHome;
@@ -523,6 +528,46 @@ private slots:
         QVERIFY(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
         QVERIFY(answers.unanswered().isEmpty());
         delete restore;
+    }
+
+    // The shared helpers press what a user presses: a disabled or missing
+    // button cannot be pressed, and a shortcut reaches its action only through
+    // the focused window.
+    void toolbarHelpersPressLikeAUser()
+    {
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        QToolBar* bar = ui::NewFormToolBar(&form);
+        layout->addWidget(bar);
+        int saved = 0;
+        QAction* save = ui::AddFormAction(bar, &form, QStringLiteral("保存(&S)"), QIcon(), QStringLiteral("BSave"));
+        connect(save, &QAction::triggered, this, [&saved] { ++saved; });
+        ui::AddFormAction(bar, &form, QStringLiteral("删除(&D)"), QIcon(), QStringLiteral("BDelete"))->setEnabled(false);
+        auto* edit = new QLineEdit;
+        layout->addWidget(edit);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+
+        QVERIFY(testsupport::pressToolbarButton(&form, QStringLiteral("保存(&S)")));
+        QCOMPARE(saved, 1);
+        QVERIFY(!testsupport::pressToolbarButton(&form, QStringLiteral("删除(&D)")));
+        QVERIFY(!testsupport::pressToolbarButton(&form, QStringLiteral("修改(&M)")));
+        QVERIFY(testsupport::pressToolbarShortcut(&form, QKeySequence(Qt::ALT | Qt::Key_S)));
+        QTRY_COMPARE_WITH_TIMEOUT(saved, 2, 3000);
+        QVERIFY(!testsupport::pressToolbarShortcut(&form, QKeySequence(Qt::ALT | Qt::Key_D)));
+
+        QString seen;
+        testsupport::whenModal<QDialog>([&seen](QDialog* d) {
+            seen = d->windowTitle();
+            d->accept();
+        });
+        QDialog question(&form);
+        question.setWindowTitle(QStringLiteral("问题"));
+        question.open();
+        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringLiteral("问题"), 3000);
+        QCOMPARE(question.result(), int(QDialog::Accepted));
+        QVERIFY(!question.isVisible());
     }
 
     void pictureResources()

@@ -4,8 +4,8 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/BankCount.h"

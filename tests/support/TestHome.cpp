@@ -1,4 +1,4 @@
-#include "ui/support/TestHome.h"
+#include "support/TestHome.h"
 
 #include "engine/store/Database.h"
 #include "engine/store/SchemaUpgrade.h"
