@@ -14,7 +14,9 @@
 #include "ui/kit/GridModel.h"
 #include "ui/maintenance/BackupDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
+#include "engine/Error.h"
 #include "ui/app/CommandRegistry.h"
+#include "ui/app/EngineAction.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/Skins.h"
@@ -481,6 +483,13 @@ private slots:
         QCOMPARE(ui::FindOpenForm(QStringLiteral("FBackupDB")), backup);
         QVERIFY(backup->fileEdit()->text().startsWith(QStringLiteral("Quorvanta")));
         QVERIFY(backup->fileEdit()->text().endsWith(QStringLiteral(".mdb")));
+        // A folder that cannot be made: the engine's reason under one heading.
+        backup->folderEdit()->setText(home.file(QStringLiteral("Quorvanta.ini")) + QStringLiteral("/inside/"));
+        backup->backupButton()->click();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("备份文件失败！\n")), qPrintable(answers.lastText()));
+        QCOMPARE(answers.lastText().count(QStringLiteral("备份文件失败！")), 1);
+        QVERIFY(backup->lastArchive().isEmpty());
+
         const QString folder = home.file(QStringLiteral("safe"));
         answers.queueFile(folder);
         backup->browseButton()->click();
@@ -528,6 +537,35 @@ private slots:
         QVERIFY(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
         QVERIFY(answers.unanswered().isEmpty());
         delete restore;
+    }
+
+    // An engine refusal reaches the user as one heading and the reason; a
+    // reason that already carries the caller's heading is not headed twice.
+    void engineActionShowsTheReasonUnderOneHeading()
+    {
+        ScriptedAnswerer answers;
+        const struct {
+            const char* reason;
+            const char* heading;
+            const char* shown;
+        } cases[] = {
+            {"帐户已被引用", "", "保存失败...\n帐户已被引用"},
+            {"磁盘已满", "备份文件失败！", "备份文件失败！\n磁盘已满"},
+            {"备份文件失败！\n磁盘已满", "备份文件失败！", "备份文件失败！\n磁盘已满"},
+        };
+        for (const auto& c : cases) {
+            bool ran = false;
+            const bool ok = ui::RunEngineAction(nullptr, [&] {
+                ran = true;
+                throw engine::Error(c.reason);
+            }, QString::fromUtf8(c.heading));
+            QVERIFY(ran);
+            QVERIFY(!ok);
+            QCOMPARE(answers.lastText(), QString::fromUtf8(c.shown));
+        }
+        const int before = int(answers.messages().size());
+        QVERIFY(ui::RunEngineAction(nullptr, [] {}));
+        QCOMPARE(int(answers.messages().size()), before);
     }
 
     // The shared helpers press what a user presses: a disabled or missing
