@@ -4,8 +4,7 @@
 // offers logout, skins, help, the about box and a backup on closing.
 #pragma once
 #include "engine/shell/MenuModel.h"
-
-#include <QColor>
+#include "ui/shell/TitleBand.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,15 +14,10 @@ class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
-class QTimer;
-class QToolButton;
 
 namespace engine { class Tsysvalue; }
 
 namespace ui {
-
-class TitleBand;
-
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -81,37 +75,6 @@ private:
     engine::Tsysvalue& m_session;
     std::vector<engine::MenuNode> m_tree;
     LoginFunction m_login;
-};
-
-// The title band: gradient images and the marquee of the greeting.
-class TitleBand : public QWidget {
-    Q_OBJECT
-public:
-    explicit TitleBand(QWidget* parent = nullptr);
-    void setGreeting(const QString& text, const QFont& font, const QColor& colour);
-    // The colour of the gradient images (the user's theme colour).
-    void setThemeColour(const QColor& colour) { m_theme = colour; update(); }
-    void startMarquee();
-    void stopMarquee();
-    int offset() const { return m_offset; }
-    const QString& marqueeText() const { return m_text; }
-    QTimer* timer() const { return m_timer; }
-    QToolButton* tasksButton() const { return m_tasks; }
-    // One marquee tick (what the 30 ms timer does).
-    void tick();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_colour;
-    QColor m_theme;
-    int m_offset = 0;
-    QTimer* m_timer;
-    QToolButton* m_tasks;
 };
 
 // The program's main window, while it exists.
