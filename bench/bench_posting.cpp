@@ -13,7 +13,7 @@
 #include "BenchSupport.h"
 
 #include "engine/ledger/DaySheet.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/store/TextRules.h"
 
 #include <map>

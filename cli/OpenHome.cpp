@@ -1,6 +1,7 @@
 #include "cli/OpenHome.h"
 
 #include "engine/Error.h"
+#include "engine/maintenance/DatabaseSummary.h"
 #include "engine/shell/DataFolder.h"
 #include "engine/store/SchemaUpgrade.h"
 
@@ -49,25 +50,21 @@ std::unique_ptr<engine::Tsysvalue> openHomeUpgraded(const Args& args)
 
 void printDatabaseSummary(engine::Database& db, std::ostream& out)
 {
-    out << "数据库: " << db.path() << "\n";
-    const auto tables = db.tableNames();
-    out << "数据表(" << tables.size() << "):";
-    for (const auto& t : tables) out << " " << t;
+    const engine::DatabaseSummary s = engine::DescribeDatabase(db);
+    out << "数据库: " << s.path << "\n";
+    out << "数据表(" << s.tables.size() << "):";
+    for (const auto& t : s.tables) out << " " << t;
     out << "\n";
-    auto countOf = [&](const char* table, const char* sql) -> std::string {
-        if (!db.hasTable(table)) return "无此表";
-        return std::to_string(db.scalarInt(sql));
-    };
-    out << "默认菜单行: " << countOf("Menus", "select count(*) from Menus where MUser='standard'") << "\n";
-    out << "个人菜单行: " << countOf("Menus", "select count(*) from Menus where MUser<>'standard'") << "\n";
-    out << "节日: " << countOf("FeastSun", "select count(*) from FeastSun") << "\n";
-    out << "人员: " << countOf("UserDoc", "select count(*) from UserDoc") << "\n";
-    out << "帐户: " << countOf("BankType", "select count(*) from BankType") << "\n";
-    out << "分类: " << countOf("TreeStruMx", "select count(*) from TreeStruMx") << "\n";
-    out << "流水行: " << countOf("consume_record", "select count(*) from consume_record") << "\n";
+    auto count = [](const std::optional<std::int64_t>& n) { return n ? std::to_string(*n) : std::string("无此表"); };
+    out << "默认菜单行: " << count(s.standardMenuRows) << "\n";
+    out << "个人菜单行: " << count(s.personalMenuRows) << "\n";
+    out << "节日: " << count(s.festivals) << "\n";
+    out << "人员: " << count(s.people) << "\n";
+    out << "帐户: " << count(s.accounts) << "\n";
+    out << "分类: " << count(s.categories) << "\n";
+    out << "流水行: " << count(s.ledgerLines) << "\n";
     out << "编号计数器:\n";
-    engine::Statement q(db, "select biaoshi, recnum, remark from MaxSn order by biaoshi");
-    while (q.step()) out << "  " << q.text(0) << "\t" << q.int64(1) << "\t" << q.text(2) << "\n";
+    for (const auto& c : s.counters) out << "  " << c.prefix << "\t" << c.last << "\t" << c.remark << "\n";
 }
 
 namespace {

@@ -1,5 +1,5 @@
 // Entry of the program: hands over to the start-up sequence.
-#include "ui/shell/startup.h"
+#include "ui/shell/ProgramStart.h"
 
 int main(int argc, char** argv)
 {

@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/store/TextRules.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/store/Database.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "engine/ledger/BankCount.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/store/TextRules.h"
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/Edition.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
 

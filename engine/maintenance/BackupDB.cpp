@@ -4,7 +4,7 @@
 #include "engine/Error.h"
 #include "engine/maintenance/WorkFiles.h"
 #include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/shell/Tsysvalue.h"

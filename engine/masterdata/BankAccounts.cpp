@@ -2,7 +2,7 @@
 #include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
 

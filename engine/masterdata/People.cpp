@@ -4,7 +4,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/LedgerReversal.h"
 #include "engine/maintenance/BackupDB.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
 

@@ -16,7 +16,7 @@
 //  - Saving and deleting each run in one transaction.
 //  - Failures are thrown as engine::Error with a text for the user.
 #pragma once
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/Tsysvalue.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 
 #include "engine/Error.h"
 #include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/store/Schema.h"
 

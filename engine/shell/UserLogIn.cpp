@@ -1,8 +1,8 @@
 #include "engine/shell/UserLogIn.h"
 #include "engine/store/TextRules.h"
 
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/Edition.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 
 namespace engine {

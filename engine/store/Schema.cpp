@@ -1,9 +1,8 @@
 #include "engine/store/Schema.h"
 
+#include "engine/Edition.h"
 #include "engine/Error.h"
-#include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 
 #include <cstdio>
@@ -134,7 +133,8 @@ void CreateBaseSchema(Database& db)
 
 std::unique_ptr<Database> CreateBaseDatabaseFile(const std::string& path)
 {
-    if (FileExists(path)) throw Error("数据库文件已存在：" + path);
+    std::error_code existsError;
+    if (std::filesystem::exists(path, existsError)) throw Error("数据库文件已存在：" + path);
     const std::string tmp = path + ".creating";
     std::remove(tmp.c_str());
     try {

@@ -1,7 +1,7 @@
 // Backup and restore of the database file: names, round trips through every
 // kind of source, archives that standard tools read, refusals that leave the
 // database untouched, folders, listing and the command line.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/maintenance/BackupDB.h"

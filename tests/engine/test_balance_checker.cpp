@@ -1,7 +1,7 @@
 // Stored balances against the ledger lines: a random sequence of postings
 // keeps them equal at every step, and the checker (engine and command) finds a
 // balance that was changed behind the ledger's back.
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/AdjustDate.h"

@@ -1,7 +1,7 @@
 // Stored balances stay exact: a posting that would carry any of them past the
 // 64-bit integer range (where SQLite would silently store a floating-point
 // value) is refused with a readable message, and nothing of it is stored.
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/CsvImport.h"

@@ -1,9 +1,9 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/masterdata/BankAccounts.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 
 using namespace engine;
 

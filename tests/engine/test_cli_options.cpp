@@ -1,6 +1,6 @@
 // quorvanta-cli's argument checking and the messages of inputs it cannot use:
 // every refusal prints the reason, exits 2 and touches no data folder.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/shell/DataFolder.h"
 

@@ -1,5 +1,5 @@
 // The demonstration household: believable, consistent and repeatable.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"

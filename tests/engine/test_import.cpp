@@ -1,6 +1,6 @@
 // CSV import of day sheets: a good file posts one sheet per date through the
 // ordinary posting; any bad line, or a blocking budget, posts nothing.
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"

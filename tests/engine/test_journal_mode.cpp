@@ -2,7 +2,7 @@
 // folder, the rollback journal on network file systems; backups of a WAL
 // database are one self-contained file, and a restore never lets the WAL of
 // the replaced file into the restored one.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/maintenance/BackupDB.h"
 

@@ -1,7 +1,7 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/shell/MenuModel.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/shell/StringTable.h"
 #include "engine/shell/UserLogIn.h"
 

@@ -1,6 +1,6 @@
 // Lunar calendar: the tables checked against published calendar dates, the
 // conversion and text rules at their edges, and the quorvanta-cli lunar command.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/calendar/LunarCalendar.h"
 

@@ -1,4 +1,4 @@
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "LedgerBuilders.h"
-#include "TestSupport.h"
+#include "support/LedgerBuilders.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
@@ -7,7 +7,7 @@
 #include "engine/maintenance/BackupDB.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/People.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/shell/UserLogIn.h"
 
 using namespace engine;

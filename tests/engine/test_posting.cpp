@@ -1,6 +1,6 @@
 // Day-sheet posting: what a new, modified, emptied and single-record sheet does
 // to the ledger and to every stored balance, and that a failure changes nothing.
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"

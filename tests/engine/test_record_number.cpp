@@ -1,4 +1,4 @@
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/store/RecordNumber.h"

@@ -3,7 +3,7 @@
 // file, unpack an archive that could never be a ledger, or leave
 // database-sized temporary files behind when it is interrupted. And the
 // session's restore: check, close, swap, reopen, whatever happens.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/maintenance/BackupDB.h"

@@ -1,8 +1,8 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/Edition.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/TdbThread.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 #include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/shell/Tsysvalue.h"

@@ -1,7 +1,7 @@
 // The connection's statement cache: a statement handed out again starts from
 // its first row with no values bound, a text in use gets a twin, schema
 // changes are seen, and closing the connection leaves nothing open.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/Error.h"
 

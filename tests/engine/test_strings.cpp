@@ -1,6 +1,6 @@
 // The string table: the compiled texts match resources/strings.tsv exactly,
 // ids are unique, and the texts the program asks for by number are right.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/shell/StringTable.h"
 #include "engine/store/SchemaUpgrade.h"

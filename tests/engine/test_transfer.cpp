@@ -1,5 +1,5 @@
 // Bank transfers and the change of a balance adjustment.
-#include "LedgerBuilders.h"
+#include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/AdjustDate.h"

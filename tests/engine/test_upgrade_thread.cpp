@@ -3,7 +3,7 @@
 // back the result of its own upgrade. (Run under -fsanitize=thread as well: a
 // worker that writes its result before the object holding it is complete is a
 // data race even on the runs where it happens not to crash.)
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "engine/store/TdbThread.h"
 

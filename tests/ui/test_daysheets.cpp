@@ -5,14 +5,14 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, a filled expense and income sheet are also
 // saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/store/TextRules.h"
-#include "engine/shell/Edition.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/Edition.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridEditors.h"
@@ -24,7 +24,7 @@
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/masterdata/CategoryPickerDialog.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -782,7 +782,6 @@ private slots:
 
     void commandsOpenOneSheetEach()
     {
-        ui::RegisterLedgerSheetCommands(m_home->session());
         ScriptedAnswerer answers;
         QVERIFY(ui::RunCommand(QStringLiteral("支出登记"), QString()));
         QWidget* sheet = ui::FindOpenForm(QStringLiteral("FConsume"));

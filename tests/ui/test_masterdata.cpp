@@ -4,14 +4,14 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/Error.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
 #include "engine/masterdata/People.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "ui/ledger/ExpenseSheet.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/FormKit.h"
@@ -28,7 +28,10 @@
 #include "ui/masterdata/PeopleListWindow.h"
 #include "ui/masterdata/PersonCardDialog.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,7 +192,6 @@ private slots:
     void initTestCase()
     {
         ui::InitResources();
-        ui::RegisterAllCommands();
         QApplication::setFont(ui::ProgramFont());
     }
 

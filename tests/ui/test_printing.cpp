@@ -747,7 +747,9 @@ void TestPrinting::screenshots()
     designer.resize(1180, 740);
     designer.findChild<QTabWidget*>(QStringLiteral("designerTabs"))->setCurrentIndex(2);   // the columns
     designer.show();
-    QTest::qWait(50);   // let the tables settle their scroll bars
+    // The tables settle their scroll bars once the window is on screen.
+    QVERIFY(QTest::qWaitForWindowExposed(&designer));
+    QCoreApplication::processEvents();
     QVERIFY(designer.grab().save(QDir(folder).filePath(QStringLiteral("designer.png"))));
 
     TFPrintMegBox box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));

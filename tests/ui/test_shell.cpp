@@ -1,21 +1,30 @@
 // Window tests of the application shell: login, main window and menus, the
 // close query, logout, skins, backup and restore, and the single instance.
-#include "ui/support/TestHome.h"
+#include "support/Modal.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/shell/SettingsKeys.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/ledger/ExpenseSheet.h"
+#include "ui/ledger/DaySheetWindow.h"
+#include "ui/kit/FormKit.h"
 #include "ui/kit/GridModel.h"
-#include "ui/maintenance/BackupDB.h"
+#include "ui/maintenance/BackupDialog.h"
+#include "ui/maintenance/RestoreDialog.h"
+#include "engine/Error.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/MainForm.h"
+#include "ui/app/EngineAction.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/shell/Skins.h"
-#include "ui/shell/UserLogIn.h"
-#include "ui/shell/startup.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/shell/LoginDialog.h"
+#include "ui/shell/ProgramStart.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +39,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using testsupport::TestHome;
@@ -51,7 +62,7 @@ private:
                                 " values(:id, :code, :name, :pw, 0, 0)");
         q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw")).exec();
     }
-    static QStringList topMenus(ui::TFMainForm& w)
+    static QStringList topMenus(ui::MainWindow& w)
     {
         QStringList out;
         for (QAction* a : w.menuBar()->actions()) out << a->text();
@@ -59,14 +70,12 @@ private:
     }
 
 private slots:
-    void initTestCase() { ui::RegisterAllCommands(); }
-
     void loginRefusesAndAccepts()
     {
         TestHome home;
         ScriptedAnswerer answers;
         int waits = 0;
-        ui::TFUserLogIn login(home.db(), [&waits] { ++waits; });
+        ui::LoginDialog login(home.db(), [&waits] { ++waits; });
         QCOMPARE(login.hintLabel()->text(), QStringLiteral("初始用户编号：admin\n初始登录口令：a"));
 
         struct Attempt { QString code; QString password; QString hint; bool forgotVisible; };
@@ -86,7 +95,7 @@ private slots:
             QCOMPARE(login.result(), int(QDialog::Rejected));
             QCOMPARE(login.hintTimer()->interval(), 1000);
             QVERIFY(QMetaObject::invokeMethod(&login, "restoreHint"));
-            QCOMPARE(login.hintLabel()->text(), ui::TFUserLogIn::initialHint());
+            QCOMPARE(login.hintLabel()->text(), ui::LoginDialog::initialHint());
             QVERIFY(!login.hintTimer()->isActive());
         }
         QCOMPARE(waits, 1);
@@ -95,7 +104,7 @@ private slots:
         // The real timer puts the hint back after a second.
         login.loginButton()->click();
         QCOMPARE(login.hintLabel()->text(), QStringLiteral("此用户不存在！"));
-        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::TFUserLogIn::initialHint(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::LoginDialog::initialHint(), 3000);
 
         // Enter in the code box moves on; Enter in the password box logs in.
         login.show();
@@ -116,7 +125,7 @@ private slots:
     {
         TestHome home;
         setPassword(home.db(), "HRH00000001", "Secret9");
-        ui::TFUserLogIn login(home.db(), {});
+        ui::LoginDialog login(home.db(), {});
         login.codeEdit()->setText(QStringLiteral("admin"));
         login.passwordEdit()->setText(QStringLiteral("Secret9"));
         login.loginButton()->click();
@@ -132,7 +141,7 @@ private slots:
         setPassword(home.db(), "HRH00000001", "k7");
         home.db().exec("update UserDoc set pasask='小狗的名字', pasans='旺财 ' where userid='HRH00000001'");
         ScriptedAnswerer answers;
-        ui::TFUserLogIn login(home.db(), {});
+        ui::LoginDialog login(home.db(), {});
         login.show();
         login.forgotButton()->click();
         QVERIFY(login.hintAreaOpen());
@@ -155,7 +164,7 @@ private slots:
 
         // Without a question no answer can match.
         home.db().exec("update UserDoc set pasask=' ', pasans=' ' where userid='HRH00000001'");
-        ui::TFUserLogIn again(home.db(), {});
+        ui::LoginDialog again(home.db(), {});
         again.forgotButton()->click();
         again.answerEdit()->setText(QStringLiteral(" "));
         again.confirmAnswerButton()->click();
@@ -174,7 +183,7 @@ private slots:
 
         home.loginAs("HRH00000001");
         {
-            ui::TFMainForm w;
+            ui::MainWindow w(home.session());
             QCOMPARE(topMenus(w), (QStringList{QStringLiteral("账本登记"), QStringLiteral("账本查询"),
                                                QStringLiteral("账本分析"), QStringLiteral("资料维护"),
                                                QStringLiteral("系统设置"), QStringLiteral("窗口"), QStringLiteral("帮助")}));
@@ -193,7 +202,7 @@ private slots:
             QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("每月结余表"));
         }
         home.loginAs("HRH00000002");
-        ui::TFMainForm own;
+        ui::MainWindow own(home.session());
         QCOMPARE(topMenus(own), (QStringList{QStringLiteral("账本登记"), QStringLiteral("帮助")}));
         QVERIFY(own.findMenuAction(QStringLiteral("支出登记")));
         QVERIFY(!own.findMenuAction(QStringLiteral("应收款登记")));
@@ -205,7 +214,7 @@ private slots:
     {
         TestHome home;
         home.loginAs("HRH00000001");
-        ui::TFMainForm w;
+        ui::MainWindow w(home.session());
         int created = 0;
         ui::RegisterCommand(QStringLiteral("测试窗口"), [&created](const QString&, const QString& hint) {
             const QString name = QStringLiteral("Ftest_") + hint;
@@ -237,7 +246,7 @@ private slots:
         TestHome home;
         home.loginAs("HRH00000001");
         ScriptedAnswerer answers;
-        ui::TFMainForm w;
+        ui::MainWindow w(home.session());
         w.show();
 
         answers.queueAnswer(ui::MessageAnswer::Cancel);
@@ -253,7 +262,7 @@ private slots:
         QCOMPARE(archives.size(), 1);
         QVERIFY(back.entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
 
-        ui::TFMainForm second;
+        ui::MainWindow second(home.session());
         second.show();
         answers.queueAnswer(ui::MessageAnswer::No);
         QVERIFY(second.close());
@@ -261,7 +270,7 @@ private slots:
 
         // A backup that cannot be written keeps the window open and says why.
         home.session().settings().writeString("系统设置", "备份路径", "/proc/no-such-place/");
-        ui::TFMainForm third;
+        ui::MainWindow third(home.session());
         third.show();
         answers.queueAnswer(ui::MessageAnswer::Yes);
         QVERIFY(!third.close());
@@ -276,7 +285,7 @@ private slots:
         TestHome home;
         addUser(home.db(), "HRH00000002", "dad", "爸爸");
         home.loginAs("HRH00000001");
-        ui::TFMainForm w;
+        ui::MainWindow w(home.session());
         w.show();
         ui::ShowMdiChild(new QWidget, QStringLiteral("Fsome"));
         QCOMPARE(w.mdiArea()->subWindowList().size(), 1);
@@ -299,7 +308,7 @@ private slots:
         TestHome home;
         home.loginAs("HRH00000001");
         ScriptedAnswerer answers;
-        ui::TFMainForm w;
+        ui::MainWindow w(home.session());
         w.show();
         bool loginShown = false;
         w.setLoginFunction([&loginShown] { return loginShown = true; });
@@ -338,7 +347,7 @@ private slots:
         // password-hint area alone changes the height.
         TestHome home;
         ScriptedAnswerer answers;
-        ui::TFUserLogIn login(home.db(), {});
+        ui::LoginDialog login(home.db(), {});
         login.show();
         QVERIFY(QTest::qWaitForWindowExposed(&login));
         const QSize size = login.size();
@@ -350,7 +359,7 @@ private slots:
             QCOMPARE(login.size(), size);
         }
         QVERIFY(login.forgotButton()->isVisible());
-        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::TFUserLogIn::initialHint(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(login.hintLabel()->text(), ui::LoginDialog::initialHint(), 3000);
         QCOMPARE(login.size(), size);
         login.forgotButton()->click();
         QCOMPARE(login.width(), 295);
@@ -365,11 +374,11 @@ private slots:
         // stays so at the next start; a shipped file never installed comes.
         TestHome home;
         home.loginAs("HRH00000001");
-        QCOMPARE(ui::InstallShippedSkins(), QString());
+        QCOMPARE(ui::InstallShippedSkins(home.session()), QString());
         QCOMPARE(ui::InstallDefaultReportTemplates(home.path()), 2);
-        const QStringList skins = ui::SkinFiles();
+        const QStringList skins = ui::SkinFiles(home.session());
         QVERIFY(skins.size() >= 2);
-        const QDir skinDir(ui::SkinFolder());
+        const QDir skinDir(ui::SkinFolder(home.session()));
         QVERIFY(QFile::remove(skinDir.filePath(skins[0])));
         QVERIFY(QFile::remove(home.file(QStringLiteral("Payout.fr3"))));
         QFile income(home.file(QStringLiteral("Income.fr3")));
@@ -378,9 +387,9 @@ private slots:
         income.close();
 
         // The next start.
-        QCOMPARE(ui::InstallShippedSkins(), QString());
+        QCOMPARE(ui::InstallShippedSkins(home.session()), QString());
         QCOMPARE(ui::InstallDefaultReportTemplates(home.path()), 0);
-        QCOMPARE(ui::SkinFiles(), skins.mid(1));
+        QCOMPARE(ui::SkinFiles(home.session()), skins.mid(1));
         QVERIFY(!QFileInfo::exists(home.file(QStringLiteral("Payout.fr3"))));
         QVERIFY(income.open(QIODevice::ReadOnly));
         QCOMPARE(income.readAll(), QByteArray("mine"));
@@ -394,8 +403,8 @@ private slots:
         QVERIFY(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
         list.write(QByteArray(listed).replace(("skin/" + skins[0] + "\n").toUtf8(), QByteArray()));
         list.close();
-        QCOMPARE(ui::InstallShippedSkins(), QString());
-        QCOMPARE(ui::SkinFiles(), skins);
+        QCOMPARE(ui::InstallShippedSkins(home.session()), QString());
+        QCOMPARE(ui::SkinFiles(home.session()), skins);
     }
 
     void marqueeWrapsAround()
@@ -403,7 +412,7 @@ private slots:
         TestHome home;
         home.loginAs("HRH00000001");
         home.session().setGreeting("早上好\n记得记账");
-        ui::TFMainForm w;
+        ui::MainWindow w(home.session());
         w.resize(800, 600);
         w.show();
         auto* band = w.titleBand();
@@ -427,32 +436,32 @@ private slots:
     {
         TestHome home;
         home.loginAs("HRH00000001");
-        ui::InstallShippedSkins();
-        QDir(ui::SkinFolder()).mkdir(QStringLiteral("notaskin.SKN")); // a folder is not a skin
+        ui::InstallShippedSkins(home.session());
+        QDir(ui::SkinFolder(home.session())).mkdir(QStringLiteral("notaskin.SKN")); // a folder is not a skin
         {
-            ui::TFMainForm w;
+            ui::MainWindow w(home.session());
             QMenu* skins = w.skinMenu();
             QVERIFY(skins);
             QStringList names;
             for (QAction* a : skins->actions())
                 if (a->isCheckable()) names << a->text();
-            QCOMPARE(names, ui::SkinFiles());
+            QCOMPARE(names, ui::SkinFiles(home.session()));
             QVERIFY(names.size() >= 2);
             QVERIFY(!names.contains(QStringLiteral("notaskin.SKN")));
             for (QAction* a : skins->actions())
                 if (a->text() == names[1]) a->trigger();
-            QCOMPARE(ui::CurrentSkinSetting(), QStringLiteral("./skin/") + names[1]);
+            QCOMPARE(ui::CurrentSkinSetting(home.session()), QStringLiteral("./skin/") + names[1]);
             QVERIFY(!qApp->styleSheet().isEmpty());
         }
         {
-            ui::TFMainForm again;
+            ui::MainWindow again(home.session());
             QAction* checked = nullptr;
             for (QAction* a : again.skinMenu()->actions())
                 if (a->isChecked()) checked = a;
             QVERIFY(checked);
-            QCOMPARE(checked->text(), ui::SkinFiles()[1]);
+            QCOMPARE(checked->text(), ui::SkinFiles(home.session())[1]);
             again.findMenuAction(QStringLiteral("不使用皮肤"))->trigger();
-            QCOMPARE(ui::CurrentSkinSetting(), QString());
+            QCOMPARE(ui::CurrentSkinSetting(home.session()), QString());
             QVERIFY(qApp->styleSheet().isEmpty());
         }
     }
@@ -463,11 +472,24 @@ private slots:
         home.loginAs("HRH00000001");
         ScriptedAnswerer answers;
         int ended = 0;
-        ui::TFResumeDB::setProgramEnder([&ended] { ++ended; });
+        ui::RestoreDialog::setProgramEnder([&ended] { ++ended; });
 
-        auto* backup = new ui::TFBackupDB;
+        // Each maintenance command opens its dialog once; running it again
+        // brings the open one forward.
+        QVERIFY(ui::RunCommand(ui::Str(58), QString()));
+        auto* backup = qobject_cast<ui::BackupDialog*>(ui::FindOpenForm(QStringLiteral("FBackupDB")));
+        QVERIFY(backup);
+        QVERIFY(ui::RunCommand(ui::Str(58), QString()));
+        QCOMPARE(ui::FindOpenForm(QStringLiteral("FBackupDB")), backup);
         QVERIFY(backup->fileEdit()->text().startsWith(QStringLiteral("Quorvanta")));
         QVERIFY(backup->fileEdit()->text().endsWith(QStringLiteral(".mdb")));
+        // A folder that cannot be made: the engine's reason under one heading.
+        backup->folderEdit()->setText(home.file(QStringLiteral("Quorvanta.ini")) + QStringLiteral("/inside/"));
+        backup->backupButton()->click();
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("备份文件失败！\n")), qPrintable(answers.lastText()));
+        QCOMPARE(answers.lastText().count(QStringLiteral("备份文件失败！")), 1);
+        QVERIFY(backup->lastArchive().isEmpty());
+
         const QString folder = home.file(QStringLiteral("safe"));
         answers.queueFile(folder);
         backup->browseButton()->click();
@@ -487,7 +509,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a zip");
         f.close();
-        auto* restore = new ui::TFResumeDB;
+        QVERIFY(ui::RunCommand(ui::Str(59), QString()));
+        auto* restore = qobject_cast<ui::RestoreDialog*>(ui::FindOpenForm(QStringLiteral("FResumeDB")));
+        QVERIFY(restore);
         restore->fileEdit()->setText(fake);
         answers.queueAnswer(ui::MessageAnswer::Ok);
         restore->restoreButton()->click();
@@ -513,6 +537,75 @@ private slots:
         QVERIFY(QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files).isEmpty());
         QVERIFY(answers.unanswered().isEmpty());
         delete restore;
+    }
+
+    // An engine refusal reaches the user as one heading and the reason; a
+    // reason that already carries the caller's heading is not headed twice.
+    void engineActionShowsTheReasonUnderOneHeading()
+    {
+        ScriptedAnswerer answers;
+        const struct {
+            const char* reason;
+            const char* heading;
+            const char* shown;
+        } cases[] = {
+            {"帐户已被引用", "", "保存失败...\n帐户已被引用"},
+            {"磁盘已满", "备份文件失败！", "备份文件失败！\n磁盘已满"},
+            {"备份文件失败！\n磁盘已满", "备份文件失败！", "备份文件失败！\n磁盘已满"},
+        };
+        for (const auto& c : cases) {
+            bool ran = false;
+            const bool ok = ui::RunEngineAction(nullptr, [&] {
+                ran = true;
+                throw engine::Error(c.reason);
+            }, QString::fromUtf8(c.heading));
+            QVERIFY(ran);
+            QVERIFY(!ok);
+            QCOMPARE(answers.lastText(), QString::fromUtf8(c.shown));
+        }
+        const int before = int(answers.messages().size());
+        QVERIFY(ui::RunEngineAction(nullptr, [] {}));
+        QCOMPARE(int(answers.messages().size()), before);
+    }
+
+    // The shared helpers press what a user presses: a disabled or missing
+    // button cannot be pressed, and a shortcut reaches its action only through
+    // the focused window.
+    void toolbarHelpersPressLikeAUser()
+    {
+        QWidget form;
+        auto* layout = new QVBoxLayout(&form);
+        QToolBar* bar = ui::NewFormToolBar(&form);
+        layout->addWidget(bar);
+        int saved = 0;
+        QAction* save = ui::AddFormAction(bar, &form, QStringLiteral("保存(&S)"), QIcon(), QStringLiteral("BSave"));
+        connect(save, &QAction::triggered, this, [&saved] { ++saved; });
+        ui::AddFormAction(bar, &form, QStringLiteral("删除(&D)"), QIcon(), QStringLiteral("BDelete"))->setEnabled(false);
+        auto* edit = new QLineEdit;
+        layout->addWidget(edit);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        edit->setFocus();
+
+        QVERIFY(testsupport::pressToolbarButton(&form, QStringLiteral("保存(&S)")));
+        QCOMPARE(saved, 1);
+        QVERIFY(!testsupport::pressToolbarButton(&form, QStringLiteral("删除(&D)")));
+        QVERIFY(!testsupport::pressToolbarButton(&form, QStringLiteral("修改(&M)")));
+        QVERIFY(testsupport::pressToolbarShortcut(&form, QKeySequence(Qt::ALT | Qt::Key_S)));
+        QTRY_COMPARE_WITH_TIMEOUT(saved, 2, 3000);
+        QVERIFY(!testsupport::pressToolbarShortcut(&form, QKeySequence(Qt::ALT | Qt::Key_D)));
+
+        QString seen;
+        testsupport::whenModal<QDialog>([&seen](QDialog* d) {
+            seen = d->windowTitle();
+            d->accept();
+        });
+        QDialog question(&form);
+        question.setWindowTitle(QStringLiteral("问题"));
+        question.open();
+        QTRY_COMPARE_WITH_TIMEOUT(seen, QStringLiteral("问题"), 3000);
+        QCOMPARE(question.result(), int(QDialog::Accepted));
+        QVERIFY(!question.isVisible());
     }
 
     void pictureResources()

@@ -4,14 +4,14 @@
 //
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
-#include "ui/support/TestHome.h"
-#include "ui/support/Toolbar.h"
+#include "support/TestHome.h"
+#include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/BankCount.h"
 #include "engine/store/TextRules.h"
 #include "engine/masterdata/BankAccounts.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridEditors.h"
 #include "ui/kit/GridModel.h"
@@ -20,7 +20,10 @@
 #include "ui/ledger/TransferCommands.h"
 #include "ui/ledger/TransferSheet.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -39,6 +39,8 @@ void RegisterCommand(const QString& caption, CommandHandler handler)
     registry().push_back({caption, std::move(handler)});
 }
 
+void ClearCommands() { registry().clear(); }
+
 bool IsCommandRegistered(const QString& caption) { return find(caption) != nullptr; }
 
 QStringList RegisteredCommands()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <functional>
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
 using CommandHandler = std::function<void(const QString& caption, const QString& hint)>;
@@ -18,7 +20,12 @@ bool RunCommand(const QString& caption, const QString& hint);
 bool IsCommandRegistered(const QString& caption);
 QStringList RegisteredCommands();
 
-// Registers the commands of every window unit of the program, once.
-void RegisterAllCommands();
+// Forgets every registered command (before registering them for another session).
+void ClearCommands();
+
+// Registers the commands of every window unit of the program for session,
+// replacing what was registered before; the handlers keep a reference to
+// session, which must outlive them (or the next registration).
+void RegisterAllCommands(engine::Tsysvalue& session);
 
 } // namespace ui

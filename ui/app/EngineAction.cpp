@@ -13,7 +13,11 @@ bool RunEngineAction(QWidget* parent, const std::function<void()>& action, const
         return true;
     } catch (const engine::Error& e) {
         const QString reason = QString::fromStdString(e.what());
-        MessageService::information(parent, failureText.isEmpty() ? SaveFailedText(reason) : failureText + QLatin1Char('\n') + reason);
+        // A reason that already starts with the caller's heading is shown as it is.
+        const QString text = failureText.isEmpty()            ? SaveFailedText(reason)
+                             : reason.startsWith(failureText) ? reason
+                                                              : failureText + QLatin1Char('\n') + reason;
+        MessageService::information(parent, text);
         return false;
     }
 }

@@ -10,7 +10,8 @@ class QWidget;
 namespace ui {
 
 // Runs action. An engine::Error is shown over parent as failureText (default
-// "保存失败...") with the error's text on the next line, and false returned.
+// "保存失败...") with the error's text on the next line, and false returned;
+// a reason that already begins with failureText is shown alone.
 bool RunEngineAction(QWidget* parent, const std::function<void()>& action, const QString& failureText = {});
 
 } // namespace ui

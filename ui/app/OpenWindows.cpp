@@ -77,6 +77,19 @@ QWidget* OpenOrRaise(const QString& name, const std::function<QWidget*()>& make,
     return form;
 }
 
+QWidget* OpenOrRaiseDialog(const QString& name, const std::function<QWidget*(QWidget* parent)>& make)
+{
+    if (QWidget* open = FindOpenForm(name)) {
+        BringToFront(open);
+        return open;
+    }
+    QWidget* dialog = make(MainMdiArea() ? MainMdiArea()->window() : nullptr);
+    if (!dialog) return nullptr;
+    dialog->setObjectName(name);
+    dialog->show();
+    return dialog;
+}
+
 void RunModalWindow(QWidget* form, const QString& name, QWidget* parent, bool maximised)
 {
     if (!parent && g_mdiArea) parent = g_mdiArea->window();

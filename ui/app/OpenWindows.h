@@ -32,6 +32,12 @@ void ShowMdiChild(QWidget* form, const QString& name, bool maximised = true);
 // takes the focus. Returns the window, or nullptr.
 QWidget* OpenOrRaise(const QString& name, const std::function<QWidget*()>& make, bool maximised = true);
 
+// The same for a dialog that stands on its own beside the main window (not an
+// MDI child): an open one of that name is brought to the front; otherwise
+// make(parent) builds it over the main window (nullptr when there is none) and
+// it is shown. Returns the dialog, or nullptr.
+QWidget* OpenOrRaiseDialog(const QString& name, const std::function<QWidget*(QWidget* parent)>& make);
+
 // Shows form as an application-modal window of its own over parent (the main
 // window when none is given) under the given name, and returns once it has
 // closed; the form deletes itself on close. Used by the openers of one stored

@@ -6,7 +6,10 @@
 #include "ui/app/OpenWindows.h"
 #include "ui/kit/GridColumn.h"
 #include "ui/kit/MessageService.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Text.h"
 
 #include <QDateEdit>
 #include <QGridLayout>

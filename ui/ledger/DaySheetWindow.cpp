@@ -11,7 +11,8 @@
 #include "ui/kit/ReportTemplate.h"
 #include "ui/ledger/SheetLook.h"
 #include "ui/masterdata/CategoryPickerDialog.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
+#include "engine/shell/Tsysvalue.h"
 
 #include <QAction>
 #include <QComboBox>

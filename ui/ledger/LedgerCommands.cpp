@@ -4,7 +4,8 @@
 #include "ui/app/OpenWindows.h"
 #include "ui/ledger/ExpenseSheet.h"
 #include "ui/ledger/IncomeSheet.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
+#include "engine/shell/Tsysvalue.h"
 
 namespace ui {
 

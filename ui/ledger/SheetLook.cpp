@@ -1,7 +1,9 @@
 #include "ui/ledger/SheetLook.h"
 
 #include "ui/app/OpenWindows.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
 
 #include <QTimer>
 

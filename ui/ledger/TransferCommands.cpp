@@ -3,7 +3,8 @@
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/ledger/TransferSheet.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
+#include "engine/shell/Tsysvalue.h"
 
 namespace ui {
 

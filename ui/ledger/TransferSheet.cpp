@@ -7,7 +7,7 @@
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/SheetLook.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,7 +5,9 @@
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Text.h"
 
 #include <QCheckBox>
 #include <QComboBox>

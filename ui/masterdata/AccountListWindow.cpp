@@ -7,7 +7,9 @@
 #include "ui/kit/MessageService.h"
 #include "ui/masterdata/AccountCardDialog.h"
 #include "ui/masterdata/BalanceAdjustmentDialog.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Fonts.h"
 
 #include <QAction>
 

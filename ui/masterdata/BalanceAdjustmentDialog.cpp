@@ -2,7 +2,8 @@
 
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Text.h"
 
 #include <QDate>
 #include <QDateEdit>

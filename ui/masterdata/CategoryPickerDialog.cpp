@@ -3,7 +3,9 @@
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "ui/masterdata/PeopleListWindow.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
 
 namespace ui {
 

@@ -8,7 +8,9 @@
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/MessageService.h"
 #include "ui/masterdata/PersonCardDialog.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Text.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Fonts.h"
 
 namespace ui {
 

@@ -1,12 +1,14 @@
 #include "ui/masterdata/PersonCardDialog.h"
 
 #include "engine/Error.h"
-#include "engine/shell/PasswordScrambler.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/shell/Tsysvalue.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "ui/shell/SingleInstance.h"
 
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 
 #include <QCryptographicHash>
 #include <QLocalServer>

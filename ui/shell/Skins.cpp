@@ -3,7 +3,8 @@
 #include "engine/Error.h"
 #include "engine/shell/SettingsKeys.h"
 #include "ui/kit/ShippedFiles.h"
-#include "ui/shell/sysfunction.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,31 +13,31 @@
 
 namespace ui {
 
-QString SkinFolder()
+QString SkinFolder(engine::Tsysvalue& session)
 {
-    const QString folder = QDir(Utf8(Sysvalue().dataFolder())).filePath(QStringLiteral("skin"));
+    const QString folder = QDir(Utf8(session.dataFolder())).filePath(QStringLiteral("skin"));
     if (!QDir().mkpath(folder)) throw engine::Error("创建皮肤文件夹失败！");
     return folder;
 }
 
-QString InstallShippedSkins()
+QString InstallShippedSkins(engine::Tsysvalue& session)
 {
     try {
-        SkinFolder();
+        SkinFolder(session);
     } catch (const engine::Error& e) {
         return Utf8(e.what());
     }
     QStringList names;
     for (const QFileInfo& shipped : QDir(QStringLiteral(":/skin")).entryInfoList(QDir::Files)) names << shipped.fileName();
     QString error;
-    InstallShippedFiles(Utf8(Sysvalue().dataFolder()), QStringLiteral(":/skin"), names, QStringLiteral("skin"), &error);
+    InstallShippedFiles(Utf8(session.dataFolder()), QStringLiteral(":/skin"), names, QStringLiteral("skin"), &error);
     return error;
 }
 
-QStringList SkinFiles()
+QStringList SkinFiles(engine::Tsysvalue& session)
 {
     QStringList out;
-    for (const QFileInfo& f : QDir(SkinFolder()).entryInfoList(QDir::Files, QDir::Name))
+    for (const QFileInfo& f : QDir(SkinFolder(session)).entryInfoList(QDir::Files, QDir::Name))
         if (f.suffix().compare(QStringLiteral("skn"), Qt::CaseInsensitive) == 0) out << f.fileName();
     return out;
 }
@@ -44,19 +45,19 @@ QStringList SkinFiles()
 QString SkinPathFor(const QString& fileName) { return QStringLiteral("./skin/") + fileName; }
 
 namespace {
-QString resolve(const QString& stored)
+QString resolve(engine::Tsysvalue& session, const QString& stored)
 {
     QString p = stored.trimmed();
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (QDir::isRelativePath(p)) p = QDir(Utf8(Sysvalue().dataFolder())).filePath(p);
+    if (QDir::isRelativePath(p)) p = QDir(Utf8(session.dataFolder())).filePath(p);
     return QDir::cleanPath(p);
 }
 } // namespace
 
-bool ApplySkin(const QString& storedPath)
+bool ApplySkin(engine::Tsysvalue& session, const QString& storedPath)
 {
     if (storedPath.trimmed().isEmpty()) return false;
-    QFile f(resolve(storedPath));
+    QFile f(resolve(session, storedPath));
     if (!f.open(QIODevice::ReadOnly)) return false;
     qApp->setStyleSheet(QString::fromUtf8(f.readAll()));
     return true;
@@ -64,20 +65,20 @@ bool ApplySkin(const QString& storedPath)
 
 void RemoveSkin() { qApp->setStyleSheet(QString()); }
 
-QString CurrentSkinSetting()
+QString CurrentSkinSetting(engine::Tsysvalue& session)
 {
-    return Utf8(Sysvalue().settings().readString(engine::settings::SkinSection, engine::settings::SkinLoadFrom));
+    return Utf8(session.settings().readString(engine::settings::SkinSection, engine::settings::SkinLoadFrom));
 }
 
-void SaveSkinSetting(const QString& storedPath)
+void SaveSkinSetting(engine::Tsysvalue& session, const QString& storedPath)
 {
-    Sysvalue().settings().writeString(engine::settings::SkinSection, engine::settings::SkinLoadFrom, Std(storedPath));
+    session.settings().writeString(engine::settings::SkinSection, engine::settings::SkinLoadFrom, Std(storedPath));
 }
 
-void ApplyStoredSkin()
+void ApplyStoredSkin(engine::Tsysvalue& session)
 {
-    const QString stored = CurrentSkinSetting();
-    if (!stored.isEmpty()) ApplySkin(stored);
+    const QString stored = CurrentSkinSetting(session);
+    if (!stored.isEmpty()) ApplySkin(session, stored);
 }
 
 } // namespace ui

@@ -1,31 +1,33 @@
-// Skins: Qt style sheets kept as ".SKN" files in the data folder's "skin"
+// Skins: Qt style sheets kept as ".SKN" files in the session's data folder's "skin"
 // folder. A few ship with the program and are put there once, on the first
 // start.
 #pragma once
 #include <QString>
 #include <QStringList>
 
+namespace engine { class Tsysvalue; }
+
 namespace ui {
 
 // The data folder's skin folder, created when missing; throws engine::Error
 // "创建皮肤文件夹失败！" when it cannot be made.
-QString SkinFolder();
+QString SkinFolder(engine::Tsysvalue& session);
 // Puts the shipped skins into the skin folder, each once (ShippedFiles.h): a
 // skin the user deleted does not come back. Returns the reason when the folder
 // or a file could not be written, else "".
-QString InstallShippedSkins();
+QString InstallShippedSkins(engine::Tsysvalue& session);
 // File names of the ".SKN" files (any letter case) of the skin folder, sorted.
-QStringList SkinFiles();
+QStringList SkinFiles(engine::Tsysvalue& session);
 // The stored form of a skin path: "./skin/" + file name.
 QString SkinPathFor(const QString& fileName);
 // Resolves a stored path against the data folder; applies the style sheet to the
 // whole program. False when the file is missing or unreadable (nothing changes).
-bool ApplySkin(const QString& storedPath);
+bool ApplySkin(engine::Tsysvalue& session, const QString& storedPath);
 void RemoveSkin();
 // The stored path of the skin in use ("" for none) and its application.
-QString CurrentSkinSetting();
-void SaveSkinSetting(const QString& storedPath);
+QString CurrentSkinSetting(engine::Tsysvalue& session);
+void SaveSkinSetting(engine::Tsysvalue& session, const QString& storedPath);
 // Applies the stored skin when its file exists.
-void ApplyStoredSkin();
+void ApplyStoredSkin(engine::Tsysvalue& session);
 
 } // namespace ui

@@ -1,20 +1,23 @@
 // quorvanta-shots: renders the program's windows over a data folder to PNG
 // files, so that a person can look at what the program shows without clicking
 // through it. Usage: quorvanta-shots --home DIR --out DIR
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/Tsysvalue.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/TransferSheet.h"
-#include "ui/maintenance/BackupDB.h"
+#include "ui/maintenance/BackupDialog.h"
+#include "ui/maintenance/RestoreDialog.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/MainForm.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/shell/Skins.h"
-#include "ui/shell/UserLogIn.h"
-#include "ui/shell/flash.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/shell/LoginDialog.h"
+#include "ui/shell/SplashScreen.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +65,7 @@ void shoot(QWidget* w, const QString& name)
 }
 
 // The main window with one of its menus dropped down, painted together.
-void shootMenu(ui::TFMainForm& main, int index, const QString& name)
+void shootMenu(ui::MainWindow& main, int index, const QString& name)
 {
     const auto actions = main.menuBar()->actions();
     if (index >= actions.size() || !actions[index]->menu()) return;
@@ -117,17 +120,17 @@ int main(int argc, char** argv)
     if (choice.action == engine::DatabaseChoice::Action::CreateDefault) session.createDefaultDatabase();
     else session.openDatabase(choice.path);
     engine::RunSchemaUpgrade(session.connection());
-    ui::InstallShippedSkins();
+    ui::InstallShippedSkins(session);
     ui::InstallDefaultReportTemplates(home);
-    ui::RegisterAllCommands();
+    ui::RegisterAllCommands(session);
 
     {
-        ui::TFflash splash(session.connection());
+        ui::SplashScreen splash(session.connection());
         splash.finish();
         shoot(&splash, QStringLiteral("01-splash"));
     }
     {
-        ui::TFUserLogIn login(session.connection(), {});
+        ui::LoginDialog login(session.connection(), {});
         shoot(&login, QStringLiteral("02-login"));
         login.forgotButton()->setVisible(true);
         login.forgotButton()->click();
@@ -137,7 +140,7 @@ int main(int argc, char** argv)
     const auto check = engine::CheckLogin(session.connection(), "admin", "a");
     session.CurrentUser = check.user;
 
-    ui::TFMainForm main;
+    ui::MainWindow main(session);
     main.resize(1280, 800);
     main.show();
     settle(200);

@@ -1,8 +1,10 @@
-#include "ui/support/TestHome.h"
+#include "support/TestHome.h"
 
 #include "engine/store/Database.h"
 #include "engine/store/SchemaUpgrade.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/app/CommandRegistry.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Resources.h"
 
 #include <stdexcept>
 
@@ -19,11 +21,16 @@ TestHome::TestHome()
         if (!r.ok) throw std::runtime_error(r.message);
     }
     ui::SetSysvalue(m_session.get());
+    ui::RegisterAllCommands(*m_session);
 }
 
 TestHome::~TestHome()
 {
-    if (ui::HasSysvalue() && &ui::Sysvalue() == m_session.get()) ui::SetSysvalue(nullptr);
+    if (ui::HasSysvalue() && &ui::Sysvalue() == m_session.get()) {
+        // The handlers hold this session; none may outlive it.
+        ui::ClearCommands();
+        ui::SetSysvalue(nullptr);
+    }
 }
 
 void TestHome::loginAs(const std::string& userId)

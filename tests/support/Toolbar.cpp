@@ -1,4 +1,4 @@
-#include "ui/support/Toolbar.h"
+#include "support/Toolbar.h"
 
 #include <QAction>
 #include <QTest>
@@ -36,6 +36,18 @@ bool pressToolbarButton(QWidget* window, const QString& caption)
     QWidget* button = bar->widgetForAction(action);
     if (!button || !button->isVisible() || !button->isEnabled() || !action->isEnabled()) return false;
     QTest::mouseClick(button, Qt::LeftButton);
+    return true;
+}
+
+bool pressToolbarShortcut(QWidget* window, const QKeySequence& keys)
+{
+    bool found = false;
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        for (QAction* action : bar->actions())
+            if (action->shortcut() == keys && action->isEnabled()) found = true;
+    if (!found) return false;
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QTest::keySequence(target, keys);
     return true;
 }
 

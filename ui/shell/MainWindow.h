@@ -1,9 +1,10 @@
-// TFMainForm: the MDI frame of the program. Builds the user's menu from table
+// MainWindow: the MDI frame of the program. Builds the user's menu from table
 // Menus, dispatches menu clicks through the command registry, shows the title
 // band with the scrolling greeting, the window list and the status bar, and
 // offers logout, skins, help, the about box and a backup on closing.
 #pragma once
 #include "engine/shell/MenuModel.h"
+#include "ui/shell/TitleBand.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -13,18 +14,16 @@ class QActionGroup;
 class QLabel;
 class QMdiArea;
 class QMenu;
-class QTimer;
-class QToolButton;
+
+namespace engine { class Tsysvalue; }
 
 namespace ui {
 
-class TitleBand;
-
-class TFMainForm : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TFMainForm(QWidget* parent = nullptr);
-    ~TFMainForm() override;
+    explicit MainWindow(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
     QLabel* statusPanel(int i) const { return m_panels[i]; }
@@ -73,40 +72,13 @@ private:
     QMenu* m_windowList;
     QMenu* m_skinMenu = nullptr;
     QActionGroup* m_skinGroup = nullptr;
+    engine::Tsysvalue& m_session;
     std::vector<engine::MenuNode> m_tree;
     LoginFunction m_login;
 };
 
-// The title band: gradient images and the marquee of the greeting.
-class TitleBand : public QWidget {
-    Q_OBJECT
-public:
-    explicit TitleBand(QWidget* parent = nullptr);
-    void setGreeting(const QString& text, const QFont& font, const QColor& colour);
-    void startMarquee();
-    void stopMarquee();
-    int offset() const { return m_offset; }
-    const QString& marqueeText() const { return m_text; }
-    QTimer* timer() const { return m_timer; }
-    QToolButton* tasksButton() const { return m_tasks; }
-    // One marquee tick (what the 30 ms timer does).
-    void tick();
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QString m_text;
-    QFont m_font;
-    QColor m_colour;
-    int m_offset = 0;
-    QTimer* m_timer;
-    QToolButton* m_tasks;
-};
-
 // The program's main window, while it exists.
-TFMainForm* MainForm();
+MainWindow* CurrentMainWindow();
 
 // The start desktop hook: the start-desktop unit installs the function that
 // opens it; until then showing the main window opens nothing there.

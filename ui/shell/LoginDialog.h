@@ -1,4 +1,4 @@
-// TFUserLogIn: the login dialog, shown at start-up and after logging out.
+// LoginDialog: the login dialog, shown at start-up and after logging out.
 #pragma once
 #include "engine/shell/UserLogIn.h"
 
@@ -11,16 +11,19 @@ class QPushButton;
 class QTimer;
 class QWidget;
 
-namespace engine { class Database; }
+namespace engine {
+class Database;
+class Tsysvalue;
+} // namespace engine
 
 namespace ui {
 
-class TFUserLogIn : public QDialog {
+class LoginDialog : public QDialog {
     Q_OBJECT
 public:
     // waitForDatabase runs once before the first query (start-up joins the
     // schema upgrade there, so the two never share the connection).
-    TFUserLogIn(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent = nullptr);
+    LoginDialog(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent = nullptr);
 
     const engine::TuserLog& confirmedUser() const { return m_user; }
     int attempts() const { return m_attempts; }
@@ -77,6 +80,6 @@ private:
 
 // Creates the dialog, applies the stored skin, shows it modally and returns
 // whether a user was confirmed; the user goes into the session's CurrentUser.
-bool RunLogin(engine::Database& db, std::function<void()> waitForDatabase = {}, QWidget* parent = nullptr);
+bool RunLogin(engine::Tsysvalue& session, std::function<void()> waitForDatabase = {}, QWidget* parent = nullptr);
 
 } // namespace ui

@@ -3,6 +3,7 @@
 // button that is missing, hidden, disabled or not connected to its command
 // fails the test.
 #pragma once
+#include <QKeySequence>
 #include <QString>
 
 class QAction;
@@ -17,5 +18,11 @@ QAction* toolbarAction(QWidget* window, const QString& caption);
 // Clicks the toolbar button captioned caption. False when window has no such
 // button or it cannot be pressed (hidden or disabled).
 bool pressToolbarButton(QWidget* window, const QString& caption);
+
+// Types the shortcut of a toolbar action (the Alt+letter of "保存(&S)") into the
+// widget that has the focus inside window, as a person does; the window must be
+// active for Qt to deliver it. False when no enabled toolbar action of window
+// has that shortcut.
+bool pressToolbarShortcut(QWidget* window, const QKeySequence& keys);
 
 } // namespace testsupport

@@ -1,7 +1,9 @@
-#include "ui/shell/flash.h"
+#include "ui/shell/SplashScreen.h"
 
 #include "ui/kit/MessageService.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,7 +12,7 @@
 
 namespace ui {
 
-TFflash::TFflash(engine::Database& db, QWidget* parent)
+SplashScreen::SplashScreen(engine::Database& db, QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Fflash"));
@@ -27,9 +29,9 @@ TFflash::TFflash(engine::Database& db, QWidget* parent)
     m_worker = std::make_unique<engine::TdbThread>(db);
 }
 
-TFflash::~TFflash() = default;
+SplashScreen::~SplashScreen() = default;
 
-const engine::UpgradeResult& TFflash::waitForUpgrade()
+const engine::UpgradeResult& SplashScreen::waitForUpgrade()
 {
     const auto& result = m_worker->wait();
     if (!m_reported) {
@@ -39,7 +41,7 @@ const engine::UpgradeResult& TFflash::waitForUpgrade()
     return result;
 }
 
-void TFflash::finish()
+void SplashScreen::finish()
 {
     waitForUpgrade();
     close();

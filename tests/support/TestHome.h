@@ -1,5 +1,5 @@
 // A fresh data folder with a complete database and a session installed as the
-// program's, for window tests.
+// program's, with every command registered for it, for window tests.
 #pragma once
 #include "engine/shell/Tsysvalue.h"
 

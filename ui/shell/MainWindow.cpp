@@ -1,16 +1,20 @@
-#include "ui/shell/MainForm.h"
+#include "ui/shell/MainWindow.h"
 
 #include "engine/Error.h"
 #include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/shell/StringTable.h"
 #include "ui/kit/MessageService.h"
-#include "ui/maintenance/BackupDB.h"
+#include "ui/maintenance/BackupDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/Skins.h"
-#include "ui/shell/UserLogIn.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/shell/LoginDialog.h"
+#include "ui/app/OpenWindows.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -38,27 +42,14 @@ namespace ui {
 
 namespace {
 
-TFMainForm* g_mainForm = nullptr;
+MainWindow* g_mainWindow = nullptr;
 std::function<void()> g_startDesktop;
 
-QColor themeColour()
+QColor themeColour(unsigned c)
 {
-    unsigned c = HasSysvalue() ? Sysvalue().ThemeColour : 0;
     if (c == 0) c = 0xC5C4C4;
     // Stored as the Windows colour value 0x00BBGGRR.
     return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
-}
-
-void paintGradient(QPainter& p, const QRect& r)
-{
-    QLinearGradient g(r.topLeft(), r.bottomLeft());
-    const QColor theme = themeColour();
-    g.setColorAt(0.0, theme);
-    g.setColorAt(0.5, Qt::white);
-    g.setColorAt(1.0, theme);
-    p.fillRect(r, g);
-    p.setPen(Qt::white);
-    p.drawLine(r.left(), r.center().y(), r.right(), r.center().y());
 }
 
 // The MDI area with the background picture stretched over it.
@@ -83,91 +74,12 @@ private:
 
 } // namespace
 
-TFMainForm* MainForm() { return g_mainForm; }
+MainWindow* CurrentMainWindow() { return g_mainWindow; }
 void SetStartDesktopOpener(std::function<void()> opener) { g_startDesktop = std::move(opener); }
 
-// ------------------------------------------------------------------ TitleBand
-
-TitleBand::TitleBand(QWidget* parent) : QWidget(parent)
+MainWindow::MainWindow(engine::Tsysvalue& session, QWidget* parent) : QMainWindow(parent), m_session(session)
 {
-    setObjectName(QStringLiteral("TitleBand"));
-    setFixedHeight(37);
-    m_timer = new QTimer(this);
-    m_timer->setInterval(30);
-    connect(m_timer, &QTimer::timeout, this, &TitleBand::tick);
-    m_tasks = new QToolButton(this);
-    m_tasks->setObjectName(QStringLiteral("BTasks"));
-    m_tasks->setText(QStringLiteral("当前任务"));
-    m_tasks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_tasks->setIcon(MenuImage(14));
-    m_tasks->setAutoRaise(true);
-    m_tasks->setCursor(Qt::PointingHandCursor);
-}
-
-void TitleBand::setGreeting(const QString& text, const QFont& font, const QColor& colour)
-{
-    // A greeting of several lines scrolls past as one line.
-    m_text = QString(text).replace(QLatin1String("\r\n"), QLatin1String("  ")).replace(QLatin1Char('\n'), QLatin1String("  "));
-    m_font = font;
-    m_colour = colour;
-    update();
-}
-
-void TitleBand::startMarquee()
-{
-    m_offset = 0;
-    m_timer->start();
-    update();
-}
-
-void TitleBand::stopMarquee() { m_timer->stop(); }
-
-void TitleBand::tick()
-{
-    ++m_offset;
-    const QString text = m_text + QLatin1Char(' ');
-    const int textWidth = QFontMetrics(m_font).horizontalAdvance(text);
-    const int bandWidth = width() - 81 - m_tasks->width();
-    if (m_offset > bandWidth + textWidth) m_offset = 1;
-    update();
-}
-
-void TitleBand::resizeEvent(QResizeEvent*)
-{
-    m_tasks->adjustSize();
-    m_tasks->move(width() - m_tasks->width() - 6, (height() - m_tasks->height()) / 2);
-}
-
-void TitleBand::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    const QRect left(0, 0, 81, height());
-    const QRect band(81, 0, width() - 81, height());
-    paintGradient(p, left);
-    paintGradient(p, band);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(0x1f, 0x5f, 0x8b));
-    QFont titleFont = font();
-    titleFont.setBold(true);
-    p.setFont(titleFont);
-    p.drawText(left, Qt::AlignCenter, QString::fromUtf8(engine::ProductTitle));
-    // The greeting scrolls from the right end of the band to the left.
-    const int marqueeRight = width() - m_tasks->width() - 12;
-    p.setClipRect(QRect(81, 0, marqueeRight - 81, height()));
-    p.setFont(m_font);
-    p.setPen(m_colour);
-    const QString text = m_text + QLatin1Char(' ');
-    const QFontMetrics fm(m_font);
-    const int x = marqueeRight - m_offset;
-    const int y = (height() - fm.height()) / 2 + fm.ascent();
-    p.drawText(x, y, text);
-}
-
-// ----------------------------------------------------------------- TFMainForm
-
-TFMainForm::TFMainForm(QWidget* parent) : QMainWindow(parent)
-{
-    g_mainForm = this;
+    g_mainWindow = this;
     setObjectName(QStringLiteral("FMainForm"));
     setFont(ProgramFont());
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
@@ -178,6 +90,7 @@ TFMainForm::TFMainForm(QWidget* parent) : QMainWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_band = new TitleBand;
+    m_band->setThemeColour(themeColour(m_session.ThemeColour));
     layout->addWidget(m_band);
     m_mdi = new BackgroundMdiArea;
     m_mdi->setObjectName(QStringLiteral("MdiArea"));
@@ -200,43 +113,43 @@ TFMainForm::TFMainForm(QWidget* parent) : QMainWindow(parent)
 
     m_windowList = new QMenu(this);
     m_windowList->setObjectName(QStringLiteral("WindowList"));
-    connect(m_windowList, &QMenu::aboutToShow, this, &TFMainForm::rebuildWindowList);
+    connect(m_windowList, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowList);
     connect(m_band->tasksButton(), &QToolButton::clicked, this, [this] {
         m_windowList->popup(QCursor::pos());
     });
 
-    if (HasSysvalue()) {
-        auto& s = Sysvalue();
-        const QFont greetingFont = LoadFont(QFont(QStringLiteral("宋体"), 12));
-        const QColor colour = LoadFontColour(QColor(0x1f, 0x5f, 0x8b));
+    {
+        auto& s = m_session;
+        const QFont greetingFont = LoadGreetingFont(s, QFont(QStringLiteral("宋体"), 12));
+        const QColor colour = LoadGreetingColour(s, QColor(0x1f, 0x5f, 0x8b));
         m_band->setGreeting(Utf8(s.greetingList().empty() ? std::string() : s.greetingList()[0]), greetingFont, colour);
     }
 
     makeTreeMenu();
-    ApplyStoredSkin();
-    m_login = [] { return HasSysvalue() && RunLogin(Sysvalue().connection()); };
+    ApplyStoredSkin(m_session);
+    m_login = [this] { return RunLogin(m_session); };
 }
 
-TFMainForm::~TFMainForm()
+MainWindow::~MainWindow()
 {
-    if (g_mainForm == this) g_mainForm = nullptr;
+    if (g_mainWindow == this) g_mainWindow = nullptr;
     if (MainMdiArea() == m_mdi) SetMainMdiArea(nullptr);
 }
 
-void TFMainForm::setUserPanel(const QString& prefix)
+void MainWindow::setUserPanel(const QString& prefix)
 {
-    const QString name = HasSysvalue() ? Utf8(Sysvalue().CurrentUser.UserName) : QString();
+    const QString name = Utf8(m_session.CurrentUser.UserName);
     m_panels[0]->setText(prefix + name);
 }
 
-void TFMainForm::makeTreeMenu()
+void MainWindow::makeTreeMenu()
 {
     menuBar()->clear();
     m_skinMenu = nullptr;
     m_tree.clear();
-    if (!HasSysvalue() || Sysvalue().CurrentUser.UserId.empty()) return;
+    if (m_session.CurrentUser.UserId.empty()) return;
     try {
-        m_tree = engine::MakeTreeMenu(Sysvalue().connection(), Sysvalue().CurrentUser.UserId);
+        m_tree = engine::MakeTreeMenu(m_session.connection(), m_session.CurrentUser.UserId);
     } catch (const engine::Error& e) {
         MessageService::information(this, Utf8(e.what()));
         return;
@@ -249,7 +162,7 @@ void TFMainForm::makeTreeMenu()
     }
 }
 
-void TFMainForm::addMenuNodes(QMenu* menu, const std::vector<engine::MenuNode>& nodes)
+void MainWindow::addMenuNodes(QMenu* menu, const std::vector<engine::MenuNode>& nodes)
 {
     for (const auto& node : nodes) {
         if (node.hidden) continue;
@@ -277,7 +190,7 @@ void TFMainForm::addMenuNodes(QMenu* menu, const std::vector<engine::MenuNode>& 
     }
 }
 
-void TFMainForm::wireAction(QAction* action, const engine::MenuNode& node)
+void MainWindow::wireAction(QAction* action, const engine::MenuNode& node)
 {
     const QString caption = Utf8(node.caption).trimmed();
     const QString hint = Utf8(node.hint).trimmed();
@@ -286,7 +199,7 @@ void TFMainForm::wireAction(QAction* action, const engine::MenuNode& node)
     case engine::menucode::NoSkin:
         connect(action, &QAction::triggered, this, [this] {
             RemoveSkin();
-            SaveSkinSetting(QString());
+            SaveSkinSetting(m_session, QString());
             if (m_skinGroup)
                 for (QAction* a : m_skinGroup->actions()) a->setChecked(false);
         });
@@ -296,7 +209,7 @@ void TFMainForm::wireAction(QAction* action, const engine::MenuNode& node)
         return;
     case engine::menucode::Help:
         action->setShortcut(QKeySequence(Qt::Key_F1));
-        connect(action, &QAction::triggered, this, &TFMainForm::openHelp);
+        connect(action, &QAction::triggered, this, &MainWindow::openHelp);
         return;
     case engine::menucode::Exit:
         connect(action, &QAction::triggered, this, &QWidget::close);
@@ -308,33 +221,33 @@ void TFMainForm::wireAction(QAction* action, const engine::MenuNode& node)
     connect(action, &QAction::triggered, this, [this, caption, hint] { dispatch(caption, hint); });
 }
 
-void TFMainForm::fillSkinMenu(QMenu* menu)
+void MainWindow::fillSkinMenu(QMenu* menu)
 {
     QStringList files;
     try {
-        files = SkinFiles();
+        files = SkinFiles(m_session);
     } catch (const engine::Error& e) {
         MessageService::error(this, Utf8(e.what()));
         return;
     }
     m_skinGroup = new QActionGroup(this);
     m_skinGroup->setExclusive(true);
-    const QString current = CurrentSkinSetting();
+    const QString current = CurrentSkinSetting(m_session);
     for (const QString& file : files) {
         QAction* a = menu->addAction(MenuImage(23), file);
         a->setObjectName(QStringLiteral("NewMenu_%1").arg(menu->actions().size() - 1));
         a->setCheckable(true);
         a->setActionGroup(m_skinGroup);
         a->setChecked(QDir::cleanPath(current) == QDir::cleanPath(SkinPathFor(file)));
-        connect(a, &QAction::triggered, this, [file] {
+        connect(a, &QAction::triggered, this, [this, file] {
             const QString path = SkinPathFor(file);
-            if (ApplySkin(path)) SaveSkinSetting(path);
+            if (ApplySkin(m_session, path)) SaveSkinSetting(m_session, path);
             else MessageService::information(nullptr, QStringLiteral("无法读取皮肤文件：") + file);
         });
     }
 }
 
-QAction* TFMainForm::findMenuAction(const QString& caption) const
+QAction* MainWindow::findMenuAction(const QString& caption) const
 {
     std::function<QAction*(const QList<QAction*>&)> search = [&](const QList<QAction*>& actions) -> QAction* {
         for (QAction* a : actions) {
@@ -348,13 +261,13 @@ QAction* TFMainForm::findMenuAction(const QString& caption) const
     return search(menuBar()->actions());
 }
 
-void TFMainForm::dispatch(const QString& caption, const QString& hint)
+void MainWindow::dispatch(const QString& caption, const QString& hint)
 {
     m_panels[1]->setText(caption.trimmed());
     RunCommand(caption.trimmed(), hint.trimmed());
 }
 
-void TFMainForm::rebuildWindowList()
+void MainWindow::rebuildWindowList()
 {
     m_windowList->clear();
     QMdiSubWindow* active = m_mdi->activeSubWindow();
@@ -371,22 +284,21 @@ void TFMainForm::rebuildWindowList()
     if (m_windowList->isEmpty()) m_windowList->addAction(QStringLiteral("（没有打开的窗口）"))->setEnabled(false);
 }
 
-void TFMainForm::startShowing()
+void MainWindow::startShowing()
 {
     bool showDesktop = true;
-    if (HasSysvalue())
-        showDesktop = Sysvalue().settings().readBool(engine::settings::NavSection, engine::settings::NavVisible, true);
+    showDesktop = m_session.settings().readBool(engine::settings::NavSection, engine::settings::NavVisible, true);
     if (showDesktop && g_startDesktop) g_startDesktop();
     m_band->startMarquee();
 }
 
-void TFMainForm::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     if (!m_band->timer()->isActive()) startShowing();
 }
 
-bool TFMainForm::closeChildWindows()
+bool MainWindow::closeChildWindows()
 {
     // Each window asks about its own unsaved entries; one that is kept open
     // stops whatever wanted them all closed.
@@ -399,7 +311,7 @@ bool TFMainForm::closeChildWindows()
     return true;
 }
 
-bool TFMainForm::logout()
+bool MainWindow::logout()
 {
     // The windows are asked before the login: a sheet the user keeps stays
     // open with its entries, and nothing is logged out.
@@ -417,7 +329,7 @@ bool TFMainForm::logout()
     return true;
 }
 
-void TFMainForm::openHelp()
+void MainWindow::openHelp()
 {
     // A help window of ours already open is brought forward.
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -427,7 +339,7 @@ void TFMainForm::openHelp()
             return;
         }
     }
-    QString folder = HasSysvalue() ? Utf8(Sysvalue().dataFolder()) : QDir::tempPath();
+    const QString folder = Utf8(m_session.dataFolder());
     const QString helpFile = QDir(folder).filePath(QStringLiteral("QuorvantaHelp.html"));
     if (!QFileInfo::exists(helpFile)) {
         QFile::copy(QStringLiteral(":/help/QuorvantaHelp.html"), helpFile);
@@ -438,7 +350,7 @@ void TFMainForm::openHelp()
         MessageService::information(this, QStringLiteral("无法打开帮助文件：") + helpFile);
 }
 
-void TFMainForm::showAbout()
+void MainWindow::showAbout()
 {
     QDialog about(this);
     about.setObjectName(QStringLiteral("Fabout"));
@@ -458,7 +370,7 @@ void TFMainForm::showAbout()
     about.exec();
 }
 
-void TFMainForm::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // The windows first: unsaved entries are settled before the backup, so the
     // backup holds what the user decided to keep.
@@ -473,7 +385,7 @@ void TFMainForm::closeEvent(QCloseEvent* event)
         return;
     }
     if (answer == MessageAnswer::Yes) {
-        if (!RunBackupOnExit(this)) {
+        if (!RunBackupOnExit(m_session, this)) {
             event->ignore();
             return;
         }

@@ -1,13 +1,13 @@
-// Builders for ledger tests: a fresh database with people, accounts and
-// category leaves made in one line each, sheets and lines with the fields a
-// window would fill, and a snapshot of every table a posting touches so that
+// The ledger test fixture: a fresh database with the shared builders bound to
+// it (people, accounts, category leaves, sheets and lines), and a snapshot of every table a posting touches so that
 // "nothing changed" is one comparison.
 #pragma once
-#include "TestSupport.h"
+#include "support/Builders.h"
+#include "support/TestSupport.h"
 
 #include "engine/ledger/BankCount.h"
 #include "engine/ledger/DaySheet.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/store/RecordNumber.h"
 
 #include <sstream>
@@ -15,11 +15,7 @@
 namespace ledgertest {
 
 using engine::Money;
-
-inline Money yuan(double v)
-{
-    return Money::fromDouble(v);
-}
+using testsupport::yuan;
 
 class LedgerFixture : public ::testing::Test {
 protected:
@@ -32,60 +28,15 @@ protected:
         admin.IsAdmin = true;
     }
 
-    // A person who can log in; ids come from the HRH counter like the people window's.
-    engine::TuserLog person(const std::string& name, bool isAdmin = false)
-    {
-        engine::TuserLog u;
-        u.UserId = engine::NextRecordNumber(*db, "HRH");
-        u.UserCode = "u" + u.UserId.substr(3);
-        u.UserName = name;
-        u.IsAdmin = isAdmin;
-        auto st = db->prepare("insert into UserDoc(userid,UserCode,UserName,UserPassword,Relation,Birthday,admin,sexid,query)"
-                              " values(:id,:code,:name,' ',' ',' ',:admin,'男',0)");
-        st.bind(":id", u.UserId).bind(":code", u.UserCode).bind(":name", name).bindYesNo(":admin", isAdmin).exec();
-        return u;
-    }
-
+    engine::TuserLog person(const std::string& name, bool isAdmin = false) { return testsupport::addPerson(*db, name, isAdmin); }
     std::string account(const std::string& shortName, bool payable = true, Money opening = Money())
     {
-        const std::string id = engine::NextRecordNumber(*db, "BAK");
-        auto st = db->prepare("insert into BankType(BankId,BankName,ShortName,BankCard,BankUser,RMoney,Borrow,Loan,Owner,Iskzf,"
-                              "Remark,beactive) values(:id,:name,:name,' ',' ',:money,0,0,'%',:payable,' ',1)");
-        st.bind(":id", id).bind(":name", shortName).bind(":money", opening).bindYesNo(":payable", payable).exec();
-        if (!opening.isZero()) {
-            // An opening balance is a balance adjustment line, as the account list makes it.
-            auto adj = db->prepare("insert into consume_record(recordid,BankId,RecordType,Rmoney,Rdate,UserId,Customer,remark)"
-                                   " values(:id,:bank,:type,:money,'2024-01-01',:user,:user,' ')");
-            adj.bind(":id", engine::NextRecordNumber(*db, "BTZ")).bind(":bank", id).bind(":type", shortName + "余额调整")
-                .bind(":money", opening).bind(":user", engine::AdminUserId).exec();
-        }
-        return id;
+        return testsupport::addAccount(*db, shortName, payable, opening);
     }
-
-    // A leaf category under a parent of its own, in the expense or income tree.
     std::string leaf(const std::string& caption, engine::SheetKind kind = engine::SheetKind::Expense,
                      const std::string& parentCaption = "测试分类")
     {
-        const std::string tree = kind == engine::SheetKind::Expense ? "consume_type" : "earning_type";
-        std::string parentCode;
-        {
-            auto q = db->prepare("select TreeNodeCode from TreeStruMx where TreeCode=:t and TreeNodeCaption=:c and length(TreeNodeCode)=2");
-            q.bind(":t", tree).bind(":c", parentCaption);
-            if (q.step()) parentCode = q.text(0);
-        }
-        auto insert = [&](const std::string& code, const std::string& cap, const char* children) {
-            const std::string id = engine::NextRecordNumber(*db, "TID");
-            auto st = db->prepare("insert into TreeStruMx(TreeCode,TreeNodeID,TreeNodeCode,TreeNodeCaption,HasChildren,Stockid)"
-                                  " values(:t,:id,:code,:cap,:ch,' ')");
-            st.bind(":t", tree).bind(":id", id).bind(":code", code).bind(":cap", cap).bind(":ch", children).exec();
-            return id;
-        };
-        if (parentCode.empty()) {
-            parentCode = "z" + std::to_string(db->scalarInt("select count(*) from TreeStruMx where length(TreeNodeCode)=2") % 10);
-            insert(parentCode, parentCaption, "是");
-        }
-        const auto n = db->scalarInt(("select count(*) from TreeStruMx where TreeNodeCode like '" + parentCode + "__'").c_str());
-        return insert(parentCode + (n < 10 ? "0" : "") + std::to_string(n), caption, "否");
+        return testsupport::addLeaf(*db, caption, kind, parentCaption);
     }
 
     void budget(const std::string& month, const std::string& category, const std::string& personId, Money amount,
@@ -100,15 +51,7 @@ protected:
     engine::DaySheetLine line(const std::string& category, Money amount, const std::string& bankId,
                               const std::string& personId, const std::string& date, const std::string& remark = {})
     {
-        engine::DaySheetLine l;
-        l.TreeNodeID = category;
-        l.recordtype = db->scalarText(("select TreeNodeCaption from TreeStruMx where TreeNodeID='" + category + "'").c_str());
-        l.Rmoney = amount;
-        l.BankId = bankId;
-        l.Rdate = date;
-        l.Customer = personId;
-        l.remark = remark;
-        return l;
+        return testsupport::sheetLine(*db, category, amount, bankId, personId, date, remark);
     }
 
     // The line pays off (expense) or collects (income) an open item of a contact.
@@ -135,12 +78,7 @@ protected:
 
     engine::DaySheet sheet(engine::SheetKind kind, std::vector<engine::DaySheetLine> lines, const std::string& today = "2024-05-20")
     {
-        engine::DaySheet s;
-        s.kind = kind;
-        s.lines = std::move(lines);
-        s.today = today;
-        s.nowTime = "10:00:00";
-        return s;
+        return testsupport::daySheet(kind, std::move(lines), today);
     }
 
     engine::TransferLine transfer(const std::string& from, const std::string& to, Money amount, const std::string& personId,

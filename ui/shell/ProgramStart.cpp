@@ -1,20 +1,24 @@
-#include "ui/shell/startup.h"
+#include "ui/shell/ProgramStart.h"
 
 #include "engine/Error.h"
 #include "engine/maintenance/BackupDB.h"
 #include "engine/maintenance/WorkFiles.h"
 #include "engine/shell/DataFolder.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "engine/shell/Tsysvalue.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/shell/MainForm.h"
+#include "ui/shell/MainWindow.h"
 #include "ui/shell/SingleInstance.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/shell/Skins.h"
-#include "ui/shell/UserLogIn.h"
-#include "ui/shell/flash.h"
-#include "ui/shell/sysfunction.h"
+#include "ui/shell/LoginDialog.h"
+#include "ui/shell/SplashScreen.h"
+#include "ui/app/Session.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/InputMethod.h"
+#include "ui/kit/Resources.h"
+#include "ui/kit/Text.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -122,12 +126,13 @@ int RunProgram(int argc, char** argv)
     // (where the designer saves them), are put into the data folder once. The
     // program runs without them; the skin menu and the printing say what is
     // missing when they are used.
-    const QString skinProblem = InstallShippedSkins();
+    const QString skinProblem = InstallShippedSkins(*session);
     QString templateProblem;
     InstallDefaultReportTemplates(Utf8(session->dataFolder()), &templateProblem);
     for (const QString& problem : {skinProblem, templateProblem})
         if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
-    RegisterAllCommands();
+    SetPreferredInputMethod(Utf8(session->imeName()));
+    RegisterAllCommands(*session);
     if (!openDatabase(*session)) return 1;
 
     QPointer<QWidget> activeWindow;
@@ -140,7 +145,7 @@ int RunProgram(int argc, char** argv)
         }
     };
 
-    auto* splash = new TFflash(session->connection());
+    auto* splash = new SplashScreen(session->connection());
     splash->setAttribute(Qt::WA_DeleteOnClose);
     splash->show();
     activeWindow = splash;
@@ -148,8 +153,8 @@ int RunProgram(int argc, char** argv)
 
     bool confirmed = false;
     {
-        ApplyStoredSkin();
-        TFUserLogIn login(session->connection(), [splash] { splash->waitForUpgrade(); });
+        ApplyStoredSkin(*session);
+        LoginDialog login(session->connection(), [splash] { splash->waitForUpgrade(); });
         activeWindow = &login;
         // "login" only once the dialog is really on screen.
         instance.state = [&login] {
@@ -172,7 +177,7 @@ int RunProgram(int argc, char** argv)
     RunCalendarRebuild();
     splash->finish();
 
-    TFMainForm mainForm;
+    MainWindow mainForm(*session);
     activeWindow = &mainForm;
     instance.state = [] { return QStringLiteral("main"); };
     mainForm.showMaximized();

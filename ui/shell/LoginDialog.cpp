@@ -1,10 +1,12 @@
-#include "ui/shell/UserLogIn.h"
+#include "ui/shell/LoginDialog.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Edition.h"
+#include "engine/Edition.h"
 #include "ui/kit/MessageService.h"
 #include "ui/shell/Skins.h"
-#include "ui/shell/sysfunction.h"
+#include "engine/shell/Tsysvalue.h"
+#include "ui/kit/Fonts.h"
+#include "ui/kit/Text.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -18,12 +20,12 @@
 
 namespace ui {
 
-QString TFUserLogIn::initialHint()
+QString LoginDialog::initialHint()
 {
     return Str(611) + QLatin1Char('\n') + Str(612) + QString::fromUtf8(engine::AdminInitialPassword);
 }
 
-TFUserLogIn::TFUserLogIn(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent)
+LoginDialog::LoginDialog(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent)
     : QDialog(parent), m_db(db), m_waitForDatabase(std::move(waitForDatabase))
 {
     setObjectName(QStringLiteral("FUserLogIn"));
@@ -108,27 +110,27 @@ TFUserLogIn::TFUserLogIn(engine::Database& db, std::function<void()> waitForData
     m_timer = new QTimer(this);
     m_timer->setInterval(1000);
     m_timer->setSingleShot(false);
-    connect(m_timer, &QTimer::timeout, this, &TFUserLogIn::restoreHint);
-    connect(m_login, &QPushButton::clicked, this, &TFUserLogIn::logIn);
+    connect(m_timer, &QTimer::timeout, this, &LoginDialog::restoreHint);
+    connect(m_login, &QPushButton::clicked, this, &LoginDialog::logIn);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_forgot, &QPushButton::clicked, this, &TFUserLogIn::toggleHintArea);
-    connect(m_confirmAnswer, &QPushButton::clicked, this, &TFUserLogIn::confirmAnswer);
+    connect(m_forgot, &QPushButton::clicked, this, &LoginDialog::toggleHintArea);
+    connect(m_confirmAnswer, &QPushButton::clicked, this, &LoginDialog::confirmAnswer);
     m_code->installEventFilter(this);
     m_password->installEventFilter(this);
     m_answer->installEventFilter(this);
     m_code->setFocus();
 }
 
-bool TFUserLogIn::hintAreaOpen() const { return m_hintArea->isVisibleTo(this); }
+bool LoginDialog::hintAreaOpen() const { return m_hintArea->isVisibleTo(this); }
 
-void TFUserLogIn::fitHeight()
+void LoginDialog::fitHeight()
 {
     // 295 pixels wide; only the password-hint area changes the height.
     layout()->activate();
     setFixedSize(DialogWidth, layout()->sizeHint().height());
 }
 
-bool TFUserLogIn::eventFilter(QObject* watched, QEvent* event)
+bool LoginDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -141,7 +143,7 @@ bool TFUserLogIn::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TFUserLogIn::ensureDatabaseReady()
+void LoginDialog::ensureDatabaseReady()
 {
     if (m_waitForDatabase) {
         auto wait = std::move(m_waitForDatabase);
@@ -150,19 +152,19 @@ void TFUserLogIn::ensureDatabaseReady()
     }
 }
 
-void TFUserLogIn::showHint(const QString& text)
+void LoginDialog::showHint(const QString& text)
 {
     m_hint->setText(text);
     m_timer->start();
 }
 
-void TFUserLogIn::restoreHint()
+void LoginDialog::restoreHint()
 {
     m_hint->setText(initialHint());
     m_timer->stop();
 }
 
-void TFUserLogIn::logIn()
+void LoginDialog::logIn()
 {
     ++m_attempts;
     const QString code = m_code->text().trimmed();
@@ -187,7 +189,7 @@ void TFUserLogIn::logIn()
     if (m_attempts > 2) m_forgot->setVisible(true);
 }
 
-void TFUserLogIn::toggleHintArea()
+void LoginDialog::toggleHintArea()
 {
     m_hintArea->setVisible(!hintAreaOpen());
     fitHeight();
@@ -204,7 +206,7 @@ void TFUserLogIn::toggleHintArea()
     }
 }
 
-void TFUserLogIn::confirmAnswer()
+void LoginDialog::confirmAnswer()
 {
     const QString given = m_answer->text();
     if (given.isEmpty()) return;
@@ -222,12 +224,12 @@ void TFUserLogIn::confirmAnswer()
     MessageService::information(this, m_answerLabel->text() + QStringLiteral("输入错误！"));
 }
 
-bool RunLogin(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent)
+bool RunLogin(engine::Tsysvalue& session, std::function<void()> waitForDatabase, QWidget* parent)
 {
-    ApplyStoredSkin();
-    TFUserLogIn dialog(db, std::move(waitForDatabase), parent);
+    ApplyStoredSkin(session);
+    LoginDialog dialog(session.connection(), std::move(waitForDatabase), parent);
     if (dialog.exec() != QDialog::Accepted) return false;
-    if (HasSysvalue()) Sysvalue().CurrentUser = dialog.confirmedUser();
+    session.CurrentUser = dialog.confirmedUser();
     return true;
 }
 

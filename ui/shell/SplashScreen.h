@@ -1,4 +1,4 @@
-// TFflash: the splash window shown while the database is brought up to date.
+// SplashScreen: the splash window shown while the database is brought up to date.
 // Creating it starts the upgrade worker; closing it waits for the worker.
 #pragma once
 #include "engine/store/TdbThread.h"
@@ -10,11 +10,11 @@ namespace engine { class Database; }
 
 namespace ui {
 
-class TFflash : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TFflash(engine::Database& db, QWidget* parent = nullptr);
-    ~TFflash() override;
+    explicit SplashScreen(engine::Database& db, QWidget* parent = nullptr);
+    ~SplashScreen() override;
     // Waits for the upgrade (once) and shows its failure message, if any.
     const engine::UpgradeResult& waitForUpgrade();
     // Waits for the worker, then closes.

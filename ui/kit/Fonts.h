@@ -1,0 +1,23 @@
+// Fonts: the program's window font from the string table, the mapping of the
+// string table's Windows font names to installed CJK fonts, and the greeting
+// font the user keeps in the settings file.
+#pragma once
+#include <QColor>
+#include <QFont>
+
+namespace engine { class Tsysvalue; }
+
+namespace ui {
+
+// The program's window font: string 774 at the size of string 775.
+QFont ProgramFont();
+// Maps the Windows font names of the string table to installed CJK fonts.
+void InstallFontSubstitutes();
+
+// The greeting font and its colour, stored in the session's settings file;
+// current is what is used when nothing is stored.
+QFont LoadGreetingFont(engine::Tsysvalue& session, const QFont& current);
+QColor LoadGreetingColour(engine::Tsysvalue& session, const QColor& current);
+void SaveGreetingFont(engine::Tsysvalue& session, const QFont& font, const QColor& colour);
+
+} // namespace ui

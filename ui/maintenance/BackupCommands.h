@@ -1,0 +1,11 @@
+// The commands of database maintenance: "数据备份" opens the backup dialog,
+// "数据恢复" the restore dialog, each once.
+#pragma once
+
+namespace engine { class Tsysvalue; }
+
+namespace ui {
+
+void RegisterBackupCommands(engine::Tsysvalue& session);
+
+} // namespace ui

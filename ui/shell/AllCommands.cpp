@@ -1,0 +1,26 @@
+// The one place that registers the commands of every window unit, before the
+// main window is built.
+#include "ui/app/CommandRegistry.h"
+
+#include "ui/kit/Text.h"
+#include "ui/ledger/LedgerCommands.h"
+#include "ui/ledger/TransferCommands.h"
+#include "ui/maintenance/BackupCommands.h"
+#include "ui/masterdata/MasterDataCommands.h"
+#include "ui/shell/MainWindow.h"
+
+namespace ui {
+
+void RegisterAllCommands(engine::Tsysvalue& session)
+{
+    ClearCommands();
+    RegisterCommand(Str(68), [](const QString&, const QString&) {
+        if (MainWindow* main = CurrentMainWindow()) main->showAbout();
+    });
+    RegisterBackupCommands(session);
+    RegisterMasterDataCommands(session);
+    RegisterLedgerSheetCommands(session);
+    RegisterTransferCommands(session);
+}
+
+} // namespace ui
