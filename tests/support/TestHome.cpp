@@ -3,12 +3,16 @@
 #include "engine/store/Database.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/app/Session.h"
 #include "ui/kit/Resources.h"
 
 #include <stdexcept>
 
 namespace testsupport {
+
+namespace {
+// The session whose handlers the command registry holds (the newest home's).
+engine::Tsysvalue* g_commandsSession = nullptr;
+} // namespace
 
 TestHome::TestHome()
 {
@@ -20,16 +24,16 @@ TestHome::TestHome()
         const auto r = engine::RunSchemaUpgrade(m_session->connection());
         if (!r.ok) throw std::runtime_error(r.message);
     }
-    ui::SetSysvalue(m_session.get());
     ui::RegisterAllCommands(*m_session);
+    g_commandsSession = m_session.get();
 }
 
 TestHome::~TestHome()
 {
-    if (ui::HasSysvalue() && &ui::Sysvalue() == m_session.get()) {
+    if (g_commandsSession == m_session.get()) {
         // The handlers hold this session; none may outlive it.
         ui::ClearCommands();
-        ui::SetSysvalue(nullptr);
+        g_commandsSession = nullptr;
     }
 }
 

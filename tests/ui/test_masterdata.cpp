@@ -451,11 +451,11 @@ private slots:
             QVERIFY(p->selectCaption(QStringLiteral("利息收入")));
             emit p->treeView()->itemDoubleClicked(p->treeView()->currentItem(), 0);
         });
-        QVERIFY(ui::SelectCategory(QStringLiteral("earning"), choice));
+        QVERIFY(ui::SelectCategory(home.session(), QStringLiteral("earning"), choice));
         QCOMPARE(choice.Caption, std::string("利息收入"));
         // Esc closes without a choice.
         whenModal<ui::CategoryPickerDialog>([](ui::CategoryPickerDialog* p) { QTest::keyClick(p->treeView(), Qt::Key_Escape); });
-        QVERIFY(!ui::SelectCategory(engine::CategoryKind::Consume, choice));
+        QVERIFY(!ui::SelectCategory(home.session(), engine::CategoryKind::Consume, choice));
         QCOMPARE(choice.Caption, std::string("利息收入"));
         QVERIFY(answers.unanswered().isEmpty());
     }
@@ -591,7 +591,7 @@ private slots:
         ui::RegisterMasterDataCommands(home.session());
         home.db().exec("delete from TreeStruMx where TreeCode='earning_type'");
         engine::CategoryChoice choice;
-        QVERIFY(!ui::SelectCategory(engine::CategoryKind::Earning, choice));
+        QVERIFY(!ui::SelectCategory(home.session(), engine::CategoryKind::Earning, choice));
         QCOMPARE(answers.lastText(), QStringLiteral("请先维护收入类型分类树，再进行选择！"));
         QWidget* opened = ui::FindOpenForm(QStringLiteral("Ftype_tree_1"));
         QVERIFY(opened);

@@ -7,7 +7,7 @@
 #include "ui/kit/GridColumn.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/OpenWindows.h"
-#include "ui/app/Session.h"
+#include "engine/shell/Tsysvalue.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 

@@ -158,7 +158,7 @@ bool DaySheetWindow::chooseCategory(int row, const QString& typed)
     if (row < 0 || row >= model()->rowCount()) return false;
     engine::CategoryChoice choice;
     const engine::CategoryKind tree = textsOf(m_kind).tree;
-    const bool chosen = pickerSlot() ? pickerSlot()(tree, choice, this, typed) : SelectCategory(tree, choice, this, typed);
+    const bool chosen = pickerSlot() ? pickerSlot()(tree, choice, this, typed) : SelectCategory(m_session, tree, choice, this, typed);
     if (!chosen || row >= model()->rowCount()) return false;
     // The line goes into edit; account, person and date start again from the
     // sheet's defaults, also on a line that had others.

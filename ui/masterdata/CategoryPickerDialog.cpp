@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
-#include "ui/app/Session.h"
+#include "engine/shell/Tsysvalue.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 
@@ -189,11 +189,12 @@ bool CategoryPickerDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent, const QString& search)
+bool SelectCategory(engine::Tsysvalue& session, engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent,
+                    const QString& search)
 {
     CategoryPickerDialog picker(kind, parent);
     try {
-        if (!picker.load(Sysvalue().connection())) {
+        if (!picker.load(session.connection())) {
             MessageService::information(parent, Utf8(engine::EmptyCategoryTreeMessage(kind)));
             RunCommand(Utf8(engine::CategoryMaintenanceCaption(kind)), Utf8(engine::CategoryKindHint(kind)));
             return false;
@@ -208,11 +209,11 @@ bool SelectCategory(engine::CategoryKind kind, engine::CategoryChoice& choice, Q
     return true;
 }
 
-bool SelectCategory(const QString& kind, engine::CategoryChoice& choice, QWidget* parent)
+bool SelectCategory(engine::Tsysvalue& session, const QString& kind, engine::CategoryChoice& choice, QWidget* parent)
 {
     engine::CategoryKind k;
     if (!engine::CategoryKindFromHint(Std(kind), k)) return false;
-    return SelectCategory(k, choice, parent);
+    return SelectCategory(session, k, choice, parent);
 }
 
 } // namespace ui

@@ -5,7 +5,6 @@
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
-#include "ui/app/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 #include "ui/kit/Text.h"

@@ -14,7 +14,6 @@
 #include "ui/shell/Skins.h"
 #include "ui/shell/LoginDialog.h"
 #include "ui/shell/SplashScreen.h"
-#include "ui/app/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/InputMethod.h"
 #include "ui/kit/Resources.h"
@@ -118,7 +117,6 @@ int RunProgram(int argc, char** argv)
         MessageService::error(nullptr, Utf8(e.what()), QString::fromUtf8(engine::EditionId));
         return 1;
     }
-    SetSysvalue(session.get());
     // Temporary files left by a backup or restore that was killed.
     engine::RemoveStaleWorkFiles(session->dataFolder());
     engine::RemoveStaleWorkFiles(engine::BackupFolder(session->dataFolder(), session->settings()));
@@ -169,7 +167,6 @@ int RunProgram(int argc, char** argv)
     if (!confirmed) {
         splash->waitForUpgrade();
         splash->close();
-        SetSysvalue(nullptr);
         return 0;
     }
 
@@ -182,7 +179,6 @@ int RunProgram(int argc, char** argv)
     instance.state = [] { return QStringLiteral("main"); };
     mainForm.showMaximized();
     const int rc = app.exec();
-    SetSysvalue(nullptr);
     return rc;
 }
 

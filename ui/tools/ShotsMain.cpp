@@ -15,7 +15,6 @@
 #include "ui/shell/Skins.h"
 #include "ui/shell/LoginDialog.h"
 #include "ui/shell/SplashScreen.h"
-#include "ui/app/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 
@@ -115,7 +114,6 @@ int main(int argc, char** argv)
     QApplication::setFont(ui::ProgramFont());
 
     engine::Tsysvalue session(home.toStdString(), /*launchUpdater*/ false);
-    ui::SetSysvalue(&session);
     const auto choice = session.chooseDatabase();
     if (choice.action == engine::DatabaseChoice::Action::CreateDefault) session.createDefaultDatabase();
     else session.openDatabase(choice.path);
@@ -204,6 +202,5 @@ int main(int argc, char** argv)
     main.showAbout();
 
     std::printf("%d pictures written to %s\n", g_count, qPrintable(g_out));
-    ui::SetSysvalue(nullptr);
     return g_count > 0 ? 0 : 1;
 }
