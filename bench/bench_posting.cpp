@@ -161,7 +161,7 @@ int main(int argc, char** argv)
     auto db = bench::openDemo(bench::folderArg(argc, argv, "qv-bench-posting"), bench::linesArg(argc, argv));
     std::printf("ledger lines: %lld\n", static_cast<long long>(db->scalarInt("select count(*) from consume_record")));
 
-    engine::TuserLog admin;
+    engine::LoggedInUser admin;
     admin.UserId = engine::AdminUserId;
     admin.IsAdmin = true;
     const std::string person = db->scalarText("select userid from UserDoc where UserCode='lina'");

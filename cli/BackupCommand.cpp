@@ -5,7 +5,7 @@
 #include "cli/OpenHome.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/shell/DataFolder.h"
 
 #include <ctime>
@@ -28,7 +28,7 @@ engine::ProgressFn terminalProgress(const char* what)
 
 int runBackup(const Args& args)
 {
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     std::string folder;
     try {
         session = openHome(args, false);

@@ -15,7 +15,7 @@ namespace {
 
 int runCheck(const Args& args)
 {
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     engine::BalanceReport report;
     double seconds = 0;
     try {

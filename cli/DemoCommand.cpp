@@ -55,7 +55,7 @@ int runDemo(const Args& args)
     }
     options.endDate = args.get("end");
 
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     try {
         session = openHomeUpgraded(args);
     } catch (const engine::Error& e) {

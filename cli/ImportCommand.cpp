@@ -33,7 +33,7 @@ int runImport(const Args& args)
     std::stringstream text;
     text << in.rdbuf();
 
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     engine::CsvImportOptions options;
     options.kind = kindText == "expense" ? engine::SheetKind::Expense : engine::SheetKind::Income;
     try {

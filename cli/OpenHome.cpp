@@ -10,7 +10,7 @@
 
 namespace cli {
 
-std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create)
+std::unique_ptr<engine::Session> openHome(const Args& args, bool create)
 {
     namespace fs = std::filesystem;
     const std::string home = homeFolder(args);
@@ -24,7 +24,7 @@ std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create)
     // A folder whose files cannot be listed would look empty: refuse it
     // before anything takes it for a new data folder.
     if (type == fs::file_type::directory) engine::CheckFolderReadable(home);
-    auto session = std::make_unique<engine::Tsysvalue>(home, /*launchUpdater*/ false);
+    auto session = std::make_unique<engine::Session>(home, /*launchUpdater*/ false);
     const auto choice = session->chooseDatabase();
     switch (choice.action) {
     case engine::DatabaseChoice::Action::Open:
@@ -40,7 +40,7 @@ std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create)
     return session;
 }
 
-std::unique_ptr<engine::Tsysvalue> openHomeUpgraded(const Args& args)
+std::unique_ptr<engine::Session> openHomeUpgraded(const Args& args)
 {
     auto session = openHome(args, true);
     const auto result = engine::RunSchemaUpgrade(session->connection());
@@ -71,7 +71,7 @@ namespace {
 
 int runInit(const Args& args)
 {
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     try {
         session = openHome(args, true);
     } catch (const engine::Error& e) {
@@ -92,7 +92,7 @@ int runInit(const Args& args)
 
 int runInfo(const Args& args)
 {
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     try {
         session = openHome(args, false);
     } catch (const engine::Error& e) {

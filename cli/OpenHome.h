@@ -2,7 +2,7 @@
 // program chooses it at start-up (without ever showing a dialog).
 #pragma once
 #include "cli/CliCommand.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 #include <memory>
 #include <ostream>
@@ -12,11 +12,11 @@ namespace cli {
 // Opens the session on the data folder. create: make the default database when
 // the folder has none (as a first start does); otherwise that is an error.
 // Throws engine::Error with a readable message.
-std::unique_ptr<engine::Tsysvalue> openHome(const Args& args, bool create);
+std::unique_ptr<engine::Session> openHome(const Args& args, bool create);
 
 // Opens and upgrades, as a start of the program does; on an upgrade failure it
 // prints the message and throws.
-std::unique_ptr<engine::Tsysvalue> openHomeUpgraded(const Args& args);
+std::unique_ptr<engine::Session> openHomeUpgraded(const Args& args);
 
 // Tables, menu rows, festivals and counters of the database.
 void printDatabaseSummary(engine::Database& db, std::ostream& out);

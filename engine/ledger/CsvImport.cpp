@@ -77,13 +77,13 @@ std::vector<CsvRecord> ParseCsv(std::string_view text)
     return records;
 }
 
-TuserLog LoadLedgerUser(Database& db, const std::string& userCode)
+LoggedInUser LoadLedgerUser(Database& db, const std::string& userCode)
 {
     Statement q(db, userCode.empty() ? "select userid,UserCode,UserName,sexid,admin,query from UserDoc where userid=:key"
                                      : "select userid,UserCode,UserName,sexid,admin,query from UserDoc where UserCode=:key");
     q.bind(":key", userCode.empty() ? std::string(AdminUserId) : userCode);
     if (!q.step()) throw Error(userCode.empty() ? std::string("数据库中没有系统管理员") : "没有登录编号为“" + userCode + "”的人员");
-    TuserLog u;
+    LoggedInUser u;
     u.UserId = q.text(0);
     u.UserCode = Trimmed(q.text(1));
     u.UserName = Trimmed(q.text(2));

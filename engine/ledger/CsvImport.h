@@ -33,7 +33,7 @@ std::vector<CsvRecord> ParseCsv(std::string_view text);
 
 struct CsvImportOptions {
     SheetKind kind = SheetKind::Expense;
-    TuserLog user;          // the running user (recorder)
+    LoggedInUser user;          // the running user (recorder)
     std::string today;      // empty: the system clock
     std::string nowTime;
 };
@@ -59,6 +59,6 @@ CsvImportResult ImportDaySheetsCsv(Database& db, std::string_view csvText, const
 
 // The user a command runs as: the login code's person, or the built-in
 // administrator when the code is empty. Throws Error for an unknown code.
-TuserLog LoadLedgerUser(Database& db, const std::string& userCode);
+LoggedInUser LoadLedgerUser(Database& db, const std::string& userCode);
 
 } // namespace engine

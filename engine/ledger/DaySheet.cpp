@@ -26,7 +26,7 @@ std::string lineLabel(std::size_t index)
     return "第" + std::to_string(index + 1) + "行：";
 }
 
-DayScope scopeOf(const DaySheet& sheet, const TuserLog& user)
+DayScope scopeOf(const DaySheet& sheet, const LoggedInUser& user)
 {
     DayScope s;
     s.prefix = SheetPrefix(sheet.kind);
@@ -43,7 +43,7 @@ std::string todayOf(const DaySheet& sheet)
 
 // A user without advanced rights changes only days of the current month: the
 // loaded day, and every line it is saved with.
-bool crossesMonth(const DaySheet& sheet, const TuserLog& user)
+bool crossesMonth(const DaySheet& sheet, const LoggedInUser& user)
 {
     if (!sheet.Modifying || user.IsAdmin) return false;
     const std::string month = MonthOfDate(todayOf(sheet));
@@ -82,7 +82,7 @@ std::map<std::string, std::string> loadPeople(Database& db)
 
 // The line checks the posting repeats, so that no caller can store a line the
 // sheet would have refused.
-void validateLines(Database& db, const DaySheet& sheet, const TuserLog& user)
+void validateLines(Database& db, const DaySheet& sheet, const LoggedInUser& user)
 {
     const auto accounts = loadAccounts(db);
     const auto people = loadPeople(db);
@@ -233,7 +233,7 @@ std::vector<NamedId> LoadSheetAccounts(Database& db, SheetKind kind)
     return list;
 }
 
-std::vector<NamedId> LoadSheetPeople(Database& db, const TuserLog& user)
+std::vector<NamedId> LoadSheetPeople(Database& db, const LoggedInUser& user)
 {
     std::vector<NamedId> list;
     Statement q = db.cached(user.IsAdmin ? "select userid,UserName from UserDoc order by UserCode"
@@ -243,7 +243,7 @@ std::vector<NamedId> LoadSheetPeople(Database& db, const TuserLog& user)
     return list;
 }
 
-DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, const TuserLog& user,
+DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, const LoggedInUser& user,
                       const std::string& recordIdFilter)
 {
     DaySheet sheet;
@@ -307,7 +307,7 @@ bool IsDroppableLine(const DaySheetLine& line)
     return IsBlank(line.TreeNodeID);
 }
 
-std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user)
+std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const LoggedInUser& user)
 {
     if (sheet.Modifying) {
         for (const auto& line : sheet.lines)
@@ -382,12 +382,12 @@ BudgetCheck CheckBudget(Database& db, const DaySheet& sheet)
     return result;
 }
 
-void CheckDaySheetLines(Database& db, const DaySheet& sheet, const TuserLog& user)
+void CheckDaySheetLines(Database& db, const DaySheet& sheet, const LoggedInUser& user)
 {
     validateLines(db, sheet, user);
 }
 
-std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const TuserLog& user)
+std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const LoggedInUser& user)
 {
     if (sheet.Modifying && !IsValidDateText(sheet.LoadedDate)) throw Error("载入的日期不正确：" + sheet.LoadedDate);
     if (crossesMonth(sheet, user)) throw Error(CrossMonthMessage);

@@ -18,7 +18,7 @@
 //            AddressList.ysye - a; usuf: AddressList.usye + a;
 //            stock line: Stockpile.cbje - a * (1 - mlv/100), kcje - a.
 #pragma once
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/Money.h"
 
 #include <optional>
@@ -80,7 +80,7 @@ struct NamedId {
 std::vector<NamedId> LoadSheetAccounts(Database& db, SheetKind kind);
 // People a sheet offers, ordered by login code: everybody for a user with
 // advanced rights, the user alone otherwise.
-std::vector<NamedId> LoadSheetPeople(Database& db, const TuserLog& user);
+std::vector<NamedId> LoadSheetPeople(Database& db, const LoggedInUser& user);
 // "当前没有可用的帐户，请设置帐户并设置为可支付。", shown when the account list is empty.
 extern const char* const NoUsableAccountMessage;
 
@@ -88,7 +88,7 @@ extern const char* const NoUsableAccountMessage;
 // (everybody's for advanced rights), limited to recordIdFilter when it is set,
 // in record-number order. The result is Modifying when at least one line was
 // found; otherwise it is a new sheet and NoLinesMessage() says why.
-DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, const TuserLog& user,
+DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, const LoggedInUser& user,
                       const std::string& recordIdFilter = {});
 // "2024-05-01 您没有录入任何支出记录。" (收入 for income).
 std::string NoLinesMessage(SheetKind kind, const std::string& date);
@@ -118,11 +118,11 @@ extern const char* const CrossMonthMessage;
 // not only the one under the cursor: a loaded voucher line anywhere stops the
 // save, and a user without advanced rights may neither change a loaded day of
 // another month nor move a loaded line into one.
-std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const TuserLog& user);
+std::optional<std::string> CheckDaySheetSave(const DaySheet& sheet, const LoggedInUser& user);
 // The checks the posting makes on every line against the stored accounts and
 // people ("第1行：帐户“...”不在帐户列表中" and the like); throws Error naming the
 // first line that fails. A window runs it before the budget question.
-void CheckDaySheetLines(Database& db, const DaySheet& sheet, const TuserLog& user);
+void CheckDaySheetLines(Database& db, const DaySheet& sheet, const LoggedInUser& user);
 
 // The budget check of an expense sheet (income sheets have none).
 enum class BudgetOutcome { Ok, Warn, Block };
@@ -154,6 +154,6 @@ BudgetCheck CheckBudget(Database& db, const DaySheet& sheet);
 // kind's prefix. Everything runs in one transaction (a savepoint inside a
 // caller's transaction): any failure throws Error and leaves no line, balance
 // or record number changed. Returns the record numbers written, in sheet order.
-std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const TuserLog& user);
+std::vector<std::string> PostDaySheet(Database& db, const DaySheet& sheet, const LoggedInUser& user);
 
 } // namespace engine

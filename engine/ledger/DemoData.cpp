@@ -1,7 +1,7 @@
 #include "engine/ledger/DemoData.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/BankCount.h"
+#include "engine/ledger/TransferPosting.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/store/TextRules.h"
 #include "engine/Edition.h"
@@ -136,9 +136,9 @@ private:
     void addBudgets(long firstDay, long lastDay);
     std::string leaf(const std::string& kindTree, const char* caption);
     void day(long z);
-    void postSheet(DaySheet& sheet, const TuserLog& user);
+    void postSheet(DaySheet& sheet, const LoggedInUser& user);
     void adjust(const AccountSpec& account, Money amount, const std::string& date);
-    TuserLog userOf(int person) const;
+    LoggedInUser userOf(int person) const;
     int payingAccount(int person);
     void tick(long long n);
 
@@ -164,10 +164,10 @@ void DemoWriter::tick(long long n)
     }
 }
 
-TuserLog DemoWriter::userOf(int person) const
+LoggedInUser DemoWriter::userOf(int person) const
 {
     const Person& p = m_people[static_cast<std::size_t>(person)];
-    TuserLog u;
+    LoggedInUser u;
     u.UserId = p.id;
     u.UserCode = p.code;
     u.UserName = p.name;
@@ -292,7 +292,7 @@ int DemoWriter::payingAccount(int person)
     }
 }
 
-void DemoWriter::postSheet(DaySheet& sheet, const TuserLog& user)
+void DemoWriter::postSheet(DaySheet& sheet, const LoggedInUser& user)
 {
     if (sheet.lines.empty()) return;
     sheet.nowTime = "20:" + std::string(m_rng.below(6) == 0 ? "0" : "3") + std::to_string(m_rng.below(10)) + ":00";

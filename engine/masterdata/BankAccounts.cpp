@@ -49,7 +49,7 @@ const char* BankListCaption(BankListMode mode)
     return mode == BankListMode::Maintenance ? "银行资料维护" : "银行帐户余额";
 }
 
-BankAccountList ListBankAccounts(Database& db, BankListMode mode, const TuserLog& currentUser)
+BankAccountList ListBankAccounts(Database& db, BankListMode mode, const LoggedInUser& currentUser)
 {
     const bool ownOnly = mode == BankListMode::BalanceQuery && !currentUser.IsAdmin && !currentUser.CanQuery;
     std::string sql =
@@ -253,7 +253,7 @@ std::optional<Money> BalanceAfterAdjustment(Money current, std::string_view incr
     return current + *increase;
 }
 
-std::string PostBalanceAdjustment(Database& db, const BalanceAdjustment& adjustment, const TuserLog& currentUser)
+std::string PostBalanceAdjustment(Database& db, const BalanceAdjustment& adjustment, const LoggedInUser& currentUser)
 {
     if (adjustment.Amount.isZero()) return {};
     if (!isDate(adjustment.Date)) throw Error("调整日期不正确：" + adjustment.Date);

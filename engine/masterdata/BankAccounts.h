@@ -13,7 +13,7 @@
 //  - Every write runs in one transaction; a failure changes nothing.
 //  - Failures are thrown as engine::Error with a text for the user.
 #pragma once
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/Money.h"
 
 #include <optional>
@@ -59,7 +59,7 @@ struct BankAccountList {
 // The active accounts. In the balance query a user with neither advanced nor
 // viewing rights sees only the accounts they hold themselves (not those of
 // all people).
-BankAccountList ListBankAccounts(Database& db, BankListMode mode, const TuserLog& currentUser);
+BankAccountList ListBankAccounts(Database& db, BankListMode mode, const LoggedInUser& currentUser);
 
 // The account card's fields.
 struct BankAccountCard {
@@ -150,6 +150,6 @@ struct BalanceAdjustment {
 // the amount. An amount of 0 writes nothing and returns the empty text;
 // otherwise returns the record number. Throws Error (changing nothing) for a
 // missing account or a malformed date.
-std::string PostBalanceAdjustment(Database& db, const BalanceAdjustment& adjustment, const TuserLog& currentUser);
+std::string PostBalanceAdjustment(Database& db, const BalanceAdjustment& adjustment, const LoggedInUser& currentUser);
 
 } // namespace engine

@@ -148,13 +148,13 @@ std::vector<CategoryNode*> CategoryTree::nodesInOrder() const
     return out;
 }
 
-CategoryNode* CategoryTree::append(TtreeRec rec, CategoryNode* parent)
+CategoryNode* CategoryTree::append(CategoryRecord rec, CategoryNode* parent)
 {
     requireRoom(listOf(parent));
     return appendUnchecked(std::move(rec), parent);
 }
 
-CategoryNode* CategoryTree::appendUnchecked(TtreeRec rec, CategoryNode* parent)
+CategoryNode* CategoryTree::appendUnchecked(CategoryRecord rec, CategoryNode* parent)
 {
     auto& list = listOf(parent);
     auto node = std::make_unique<CategoryNode>();
@@ -217,9 +217,9 @@ bool FillTreeView(CategoryTree& tree, Database& db, const std::string& sql)
     const int cStock = q.columnIndex("xgbh");
     const int cMlv = q.columnIndex("mlv");
 
-    std::vector<TtreeRec> recs;
+    std::vector<CategoryRecord> recs;
     while (q.step()) {
-        TtreeRec r;
+        CategoryRecord r;
         r.NodeId = q.text(cId);
         r.Code = q.text(cCode);
         r.Caption = q.text(cCaption);
@@ -347,7 +347,7 @@ CategoryNode* AddCategoryNode(CategoryTree& tree, Database& db, CategoryNode* se
 
     // A node without an id could never be told apart by the ledger, so a
     // failed number allocation adds nothing.
-    TtreeRec rec;
+    CategoryRecord rec;
     rec.NodeId = NextRecordNumber(db, "TID");
     rec.Caption = NewCategoryCaption;
     rec.ImageKind = 1;

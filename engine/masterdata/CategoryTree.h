@@ -26,7 +26,7 @@ namespace engine {
 class Database;
 
 // The record carried by every node, as it was loaded (or created).
-struct TtreeRec {
+struct CategoryRecord {
     std::string NodeId;       // TreeNodeID, query column Id
     std::string Code;         // TreeNodeCode, query column bh
     std::string Caption;      // TreeNodeCaption, query column Mch
@@ -66,7 +66,7 @@ extern const char* const TooManyCategorySiblingsMessage;
 std::string CategoryCodeSegment(int index);
 
 struct CategoryNode {
-    TtreeRec rec;
+    CategoryRecord rec;
     std::string text;                 // displayed text; a rename changes it and a save writes it
     CategoryNode* parent = nullptr;   // none for a top-level node
     std::vector<std::unique_ptr<CategoryNode>> children;
@@ -108,7 +108,7 @@ public:
     // Adds a node as the last child of parent (the last top-level node when
     // parent is null). text starts as rec.Caption. Throws Error when that level
     // is full.
-    CategoryNode* append(TtreeRec rec, CategoryNode* parent);
+    CategoryNode* append(CategoryRecord rec, CategoryNode* parent);
     // Puts node (with its subtree) at position index of newParent's children
     // (top level when newParent is null); index is clamped to the list's end.
     // Refuses (throws Error) a move under the node itself or a descendant, and
@@ -126,7 +126,7 @@ private:
     friend bool FillTreeView(CategoryTree&, Database&, const std::string&);
     friend void RenumberTree(CategoryTree&);
     std::vector<std::unique_ptr<CategoryNode>>& listOf(CategoryNode* parent);
-    CategoryNode* appendUnchecked(TtreeRec rec, CategoryNode* parent);
+    CategoryNode* appendUnchecked(CategoryRecord rec, CategoryNode* parent);
     std::vector<std::unique_ptr<CategoryNode>> m_roots;
     bool m_modified = false;
 };

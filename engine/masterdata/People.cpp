@@ -3,7 +3,7 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/LedgerReversal.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/store/PasswordScrambler.h"
 #include "engine/store/Database.h"
 #include "engine/store/RecordNumber.h"
@@ -48,7 +48,7 @@ PersonCardCheck refuse(PersonField field, std::string message)
 
 } // namespace
 
-std::vector<PersonRow> ListPeople(Database& db, const TuserLog& currentUser)
+std::vector<PersonRow> ListPeople(Database& db, const LoggedInUser& currentUser)
 {
     std::string sql = "select userid,UserCode,UserName,Relation,Birthday,Sexid,admin,query from UserDoc";
     if (!currentUser.IsAdmin) sql += " where userid=:userid";
@@ -78,7 +78,7 @@ PersonCard NewPersonCard(Database& db)
     return card;
 }
 
-PersonCard LoadPersonCard(Database& db, const std::string& userId, const TuserLog& currentUser)
+PersonCard LoadPersonCard(Database& db, const std::string& userId, const LoggedInUser& currentUser)
 {
     if (!currentUser.IsAdmin && userId != currentUser.UserId) throw Error(kOthersNeedRights);
     Statement q(db, "select userid,UserCode,UserName,UserPassword,Relation,Birthday,sexid,admin,query,pasask,pasans"
@@ -100,7 +100,7 @@ PersonCard LoadPersonCard(Database& db, const std::string& userId, const TuserLo
     return card;
 }
 
-PersonCardLayout PersonCardOptions(const std::string& userId, const TuserLog& currentUser, int editionLevel)
+PersonCardLayout PersonCardOptions(const std::string& userId, const LoggedInUser& currentUser, int editionLevel)
 {
     PersonCardLayout l;
     l.adminEnabled = currentUser.IsAdmin;
@@ -166,7 +166,7 @@ std::string LoginChangeMessage(const PersonCard& opened, const PersonCard& edite
         + " 的登陆编号为：" + code + " 登陆密码为：" + std::string(password.size(), '*');
 }
 
-void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& currentUser, int editionLevel)
+void SavePersonCard(Database& db, const PersonCard& card, const LoggedInUser& currentUser, int editionLevel)
 {
     if (Trimmed(card.UserId).empty()) throw Error("人员编号为空，不能保存。");
     Transaction tx(db);
@@ -223,7 +223,7 @@ void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& curren
     tx.commit();
 }
 
-PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const TuserLog& currentUser,
+PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const LoggedInUser& currentUser,
                                 bool confirmed, const std::string& backupFolder)
 {
     PersonDeleteResult r;

@@ -17,7 +17,7 @@
 //  - Failures are thrown as engine::Error with a text for the user.
 #pragma once
 #include "engine/Edition.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 #include <string>
 #include <vector>
@@ -40,7 +40,7 @@ struct PersonRow {
 
 // Everybody ordered by user number for a user with advanced rights; otherwise
 // only the current user's own row.
-std::vector<PersonRow> ListPeople(Database& db, const TuserLog& currentUser);
+std::vector<PersonRow> ListPeople(Database& db, const LoggedInUser& currentUser);
 
 // The person card's fields; texts as typed (the save trims them).
 struct PersonCard {
@@ -62,7 +62,7 @@ struct PersonCard {
 PersonCard NewPersonCard(Database& db);
 // The stored person, password unscrambled. Throws Error when the person does
 // not exist or the current user may not open another person's card.
-PersonCard LoadPersonCard(Database& db, const std::string& userId, const TuserLog& currentUser);
+PersonCard LoadPersonCard(Database& db, const std::string& userId, const LoggedInUser& currentUser);
 
 // How the card shows its rights options and hint fields.
 struct PersonCardLayout {
@@ -75,7 +75,7 @@ struct PersonCardLayout {
     bool rightsLabelVisible = true;  // the explanation of advanced rights
     bool hintVisible = false;        // password question and answer, with labels
 };
-PersonCardLayout PersonCardOptions(const std::string& userId, const TuserLog& currentUser,
+PersonCardLayout PersonCardOptions(const std::string& userId, const LoggedInUser& currentUser,
                                    int editionLevel = EditionLevel);
 // The query box is visible only while advanced rights are not checked.
 inline bool PersonQueryVisible(const PersonCardLayout& layout, bool adminChecked)
@@ -114,7 +114,7 @@ std::string LoginChangeMessage(const PersonCard& opened, const PersonCard& edite
 // The rights are applied as PersonCardOptions describes them: forced for the
 // administrator and editions without rights, kept as stored when the current
 // user has no advanced rights. Columns the card does not show are kept.
-void SavePersonCard(Database& db, const PersonCard& card, const TuserLog& currentUser,
+void SavePersonCard(Database& db, const PersonCard& card, const LoggedInUser& currentUser,
                     int editionLevel = EditionLevel);
 
 enum class PersonDeleteOutcome {
@@ -139,7 +139,7 @@ struct PersonDeleteResult {
 // the lines had moved (accounts, borrowed and lent totals, open items,
 // contacts, prepayments, stock, used budget, loan remainders) is moved back,
 // so that the balances still agree with the ledger.
-PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const TuserLog& currentUser,
+PersonDeleteResult DeletePerson(Database& db, const std::string& userId, const LoggedInUser& currentUser,
                                 bool confirmed, const std::string& backupFolder = {});
 
 } // namespace engine

@@ -4,7 +4,7 @@
 #include "support/TestSupport.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
 

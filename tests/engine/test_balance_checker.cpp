@@ -4,7 +4,7 @@
 #include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/AdjustDate.h"
+#include "engine/ledger/AdjustmentVoucher.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/masterdata/People.h"
 
@@ -51,7 +51,7 @@ protected:
     std::string date() { return pick(5) == 0 ? "2024-04-2" + std::to_string(pick(9) + 1) : "2024-05-0" + std::to_string(pick(6) + 1); }
     Money amount() { return Money::fromUnits((1 + pick(50000)) * 100); }
 
-    engine::DaySheetLine randomLine(SheetKind kind, const engine::TuserLog& by)
+    engine::DaySheetLine randomLine(SheetKind kind, const engine::LoggedInUser& by)
     {
         const auto& cats = kind == SheetKind::Expense ? expense : income;
         const int acc = kind == SheetKind::Expense ? pick(3) : pick(4); // the fourth account is not payable
@@ -124,7 +124,7 @@ protected:
     // A user without advanced rights changes only this month's lines, and
     // moves none of them into another month.
     template <typename Sheet>
-    static bool crossesMonths(const Sheet& s, const engine::TuserLog& by)
+    static bool crossesMonths(const Sheet& s, const engine::LoggedInUser& by)
     {
         if (!s.Modifying || by.IsAdmin) return false;
         if (s.LoadedDate.substr(0, 7) != "2024-05") return true;
@@ -152,7 +152,7 @@ protected:
     }
 
     std::mt19937 rng{20240521};
-    std::vector<engine::TuserLog> people;
+    std::vector<engine::LoggedInUser> people;
     std::vector<std::string> accounts, expense, income;
     int posted = 0, refused = 0, uses = 0, crossings = 0;
 };
@@ -161,7 +161,7 @@ TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
 {
     using E = Expect;
     for (int step = 0; step < 300; ++step) {
-        const engine::TuserLog& by = people[static_cast<std::size_t>(pick(3))];
+        const engine::LoggedInUser& by = people[static_cast<std::size_t>(pick(3))];
         const SheetKind kind = pick(3) == 0 ? SheetKind::Income : SheetKind::Expense;
         const int action = pick(8);
         SCOPED_TRACE("step " + std::to_string(step) + " action " + std::to_string(action));

@@ -49,7 +49,7 @@ protected:
         EXPECT_EQ(count("select count(*) from BankType where typeof(RMoney) not in ('integer','null')"), 0);
     }
 
-    engine::TuserLog wife;
+    engine::LoggedInUser wife;
     std::string card, food, salary;
     const std::string cash = engine::CashAccountId;
 };

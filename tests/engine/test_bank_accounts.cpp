@@ -15,7 +15,7 @@ class BankAccountsTest : public ::testing::Test {
 protected:
     testsupport::TempFolder tmp;
     std::unique_ptr<Database> db = testsupport::makeDatabase(tmp.file("Quorvanta.mdb"));
-    const TuserLog admin = userOf(AdminUserId, true);
+    const LoggedInUser admin = userOf(AdminUserId, true);
 
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
         return {};
     }
 
-    std::vector<std::string> shortNames(BankListMode mode, const TuserLog& user)
+    std::vector<std::string> shortNames(BankListMode mode, const LoggedInUser& user)
     {
         std::vector<std::string> out;
         for (const auto& r : ListBankAccounts(*db, mode, user).rows) out.push_back(r.ShortName);
@@ -237,7 +237,7 @@ TEST_F(BankAccountsTest, AdjustmentPostsTheLineAndTheBalanceTogether)
     EXPECT_EQ(BalanceAfterAdjustment(Money::fromYuan(200), "-50"), Money::fromYuan(150));
     EXPECT_EQ(BalanceAfterAdjustment(Money::fromYuan(200), "abc"), std::nullopt);
 
-    const TuserLog user = userOf("HRH00000002", false);
+    const LoggedInUser user = userOf("HRH00000002", false);
     const std::string no = PostBalanceAdjustment(*db, {CashAccountId, Money::fromYuan(-50), "2009-03-15"}, user);
     EXPECT_EQ(no, "BTZ00000001");
     EXPECT_EQ(column(CashAccountId, "RMoney"), "1500000");

@@ -90,17 +90,17 @@ TEST_F(CategoryTreeTest, SaveWritesPositionCodesAndChildFlags)
     CategoryTree t;
     std::vector<CategoryNode*> roots;
     for (int i = 0; i < 11; ++i) {
-        TtreeRec r;
+        CategoryRecord r;
         r.NodeId = "TIDR" + std::to_string(i);
         r.Caption = "R" + std::to_string(i);
         roots.push_back(t.append(r, nullptr));
     }
-    TtreeRec c;
+    CategoryRecord c;
     c.NodeId = "TIDC";
     c.Caption = "child";
     t.append(c, roots[10]);
     for (int i = 0; i < 63; ++i) {
-        TtreeRec s;
+        CategoryRecord s;
         s.NodeId = "TIDS" + std::to_string(i);
         s.Caption = "S" + std::to_string(i);
         t.append(s, roots[0]);

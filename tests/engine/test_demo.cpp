@@ -4,7 +4,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DemoData.h"
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ protected:
         return engine::ImportDaySheetsCsv(*db, std::string(engine::CsvHeader) + "\n" + body, options);
     }
 
-    engine::TuserLog wife;
+    engine::LoggedInUser wife;
     std::string card, food, salary;
     engine::CsvImportOptions options;
 };

@@ -4,7 +4,7 @@
 // the replaced file into the restored one.
 #include "support/TestSupport.h"
 
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 
 #include <zip.h>
 

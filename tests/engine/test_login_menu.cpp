@@ -3,7 +3,7 @@
 #include "engine/shell/MenuModel.h"
 #include "engine/store/PasswordScrambler.h"
 #include "engine/shell/StringTable.h"
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 
 #include <functional>
 

@@ -4,11 +4,11 @@
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DemoData.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/People.h"
 #include "engine/store/PasswordScrambler.h"
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 
 using namespace engine;
 
@@ -20,7 +20,7 @@ class PeopleTest : public ::testing::Test {
 protected:
     testsupport::TempFolder tmp;
     std::unique_ptr<Database> db = testsupport::makeDatabase(tmp.file("Quorvanta.mdb"));
-    const TuserLog admin = userOf(AdminUserId, true);
+    const LoggedInUser admin = userOf(AdminUserId, true);
 
     PersonCard card(const std::string& code, const std::string& name, const std::string& password)
     {
@@ -388,7 +388,7 @@ protected:
         loanLine("HJC00000001", yuan(90), cash, wife.UserId, "JCH00000001");
     }
 
-    engine::TuserLog wife, son;
+    engine::LoggedInUser wife, son;
     std::string card, food, salary;
     const std::string cash = engine::CashAccountId;
 };
@@ -440,7 +440,7 @@ TEST(PersonDeletion, DemoHouseholdStaysConsistentAfterEachPersonGoes)
     options.years = 1;
     options.endDate = "2024-05-31";
     FillDemoData(*db, options);
-    const TuserLog admin = testsupport::userOf(AdminUserId, true);
+    const LoggedInUser admin = testsupport::userOf(AdminUserId, true);
     Statement people(*db, "select distinct Customer from consume_record where Customer<>'HRH00000001' order by Customer");
     std::vector<std::string> ids;
     while (people.step()) ids.push_back(people.text(0));

@@ -29,7 +29,7 @@ protected:
         for (const auto& d : report.differences) ADD_FAILURE() << engine::DescribeDifference(d);
     }
 
-    engine::TuserLog wife;
+    engine::LoggedInUser wife;
     std::string card, food, fruit, salary;
     const std::string cash = engine::CashAccountId;
 };

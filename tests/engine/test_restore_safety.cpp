@@ -6,7 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/maintenance/WorkFiles.h"
 #include "engine/shell/DataFolder.h"
 
@@ -191,7 +191,7 @@ TEST(RestoreInUse, RefusedWhileASessionHasTheDatabaseOpen)
 {
     Home home;
     home.rename("李四");
-    auto session = std::make_unique<engine::Tsysvalue>(home.dir.path(), /*launchUpdater*/ false);
+    auto session = std::make_unique<engine::Session>(home.dir.path(), /*launchUpdater*/ false);
     session->openDatabase(home.db);
     const std::string before = readFile(home.db);
     const std::string restore =
@@ -217,7 +217,7 @@ TEST(RestoreInUse, SessionRestoreReopensWhatIsInPlace)
 {
     Home home;
     home.rename("李四");
-    engine::Tsysvalue session(home.dir.path(), /*launchUpdater*/ false);
+    engine::Session session(home.dir.path(), /*launchUpdater*/ false);
     session.openDatabase(home.db);
     const auto nameInSession = [&] {
         return session.connection().scalarText("select UserName from UserDoc where userid='HRH00000002'");

@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "engine/Edition.h"
 #include "engine/store/PasswordScrambler.h"
-#include "engine/store/TdbThread.h"
+#include "engine/store/SchemaUpgradeThread.h"
 
 #include <algorithm>
 
@@ -153,7 +153,7 @@ TEST(SchemaUpgrade, RunsOnTheWorkerThread)
 {
     testsupport::TempFolder tmp;
     auto db = baseDatabase(tmp);
-    engine::TdbThread worker(*db);
+    engine::SchemaUpgradeThread worker(*db);
     const auto& result = worker.wait();
     EXPECT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(worker.finished());

@@ -5,7 +5,7 @@
 #include "engine/Edition.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 #include <atomic>
 #include <chrono>
@@ -141,7 +141,7 @@ TEST(SettingsFile, WritersAtTheSameTimeLoseNothingAndLeaveOnlyTheFile)
 TEST(Session, FirstStartDefaults)
 {
     testsupport::TempFolder tmp;
-    engine::Tsysvalue s(tmp.path(), false);
+    engine::Session s(tmp.path(), false);
     ASSERT_EQ(s.greetingList().size(), 1u);
     EXPECT_EQ(s.greetingList()[0], "欢迎使用<<家庭Linvoral>>");
     EXPECT_EQ(s.imeName(), "");
@@ -151,7 +151,7 @@ TEST(Session, FirstStartDefaults)
     EXPECT_EQ(font.name, "宋体");
     EXPECT_EQ(font.size, 11);
     s.saveFont({"黑体", 134, 16711680, 14, 3, -19});
-    engine::Tsysvalue again(tmp.path(), false);
+    engine::Session again(tmp.path(), false);
     const auto saved = again.loadFont({});
     EXPECT_EQ(saved.name, "黑体");
     EXPECT_EQ(saved.color, 16711680);
@@ -193,11 +193,11 @@ TEST(Session, ChosenFileIsRememberedAndBadFilesAreRefused)
     testsupport::TempFolder home, elsewhere;
     testsupport::makeDatabase(elsewhere.file("family.mdb"));
     {
-        engine::Tsysvalue s(home.path(), false);
+        engine::Session s(home.path(), false);
         s.openDatabase(elsewhere.file("family.mdb"), /*remember*/ true);
         EXPECT_TRUE(s.hasConnection());
     }
-    engine::Tsysvalue s(home.path(), false);
+    engine::Session s(home.path(), false);
     const auto c = s.chooseDatabase();
     EXPECT_EQ(c.action, engine::DatabaseChoice::Action::Open);
     EXPECT_EQ(c.path, elsewhere.file("family.mdb"));
@@ -219,7 +219,7 @@ TEST(Session, UpdaterHandOffCopiesAndStartsTheUpdaterWhenPresent)
     testsupport::writeFile(tmp.file("Ravelup"), "#!/bin/sh\necho run >> '" + marker + "'\n");
     ::chmod(tmp.file("Ravelup").c_str(), 0755);
     testsupport::writeFile(tmp.file("_Ravelup"), "old copy");
-    engine::Tsysvalue s(tmp.path(), /*launchUpdater*/ true);
+    engine::Session s(tmp.path(), /*launchUpdater*/ true);
     EXPECT_TRUE(s.updaterStarted());
     EXPECT_EQ(testsupport::readFile(tmp.file("_Ravelup")), testsupport::readFile(tmp.file("Ravelup")));
     for (int i = 0; i < 100 && !engine::FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -2,7 +2,7 @@
 #include "support/LedgerBuilders.h"
 
 #include "engine/Error.h"
-#include "engine/ledger/AdjustDate.h"
+#include "engine/ledger/AdjustmentVoucher.h"
 #include "engine/ledger/BalanceChecker.h"
 
 using namespace ledgertest;

@@ -5,20 +5,20 @@
 // data race even on the runs where it happens not to crash.)
 #include "support/TestSupport.h"
 
-#include "engine/store/TdbThread.h"
+#include "engine/store/SchemaUpgradeThread.h"
 
 TEST(UpgradeThread, StartedAndJoinedManyTimesEachRunKeepsItsResult)
 {
     testsupport::TempFolder tmp;
     auto db = engine::CreateBaseDatabaseFile(tmp.file("Quorvanta.mdb"));
     {
-        engine::TdbThread first(*db);
+        engine::SchemaUpgradeThread first(*db);
         const auto& result = first.wait();
         ASSERT_TRUE(result.ok) << result.message;
         EXPECT_GT(result.stepsRun.size(), 20u); // the whole upgrade of a base database
     }
     for (int run = 0; run < 400; ++run) {
-        engine::TdbThread worker(*db);
+        engine::SchemaUpgradeThread worker(*db);
         if (run % 4 == 3) continue; // destroyed without waiting: the destructor joins
         const auto& result = worker.wait();
         ASSERT_TRUE(result.ok) << "run " << run << ": " << result.message;

@@ -4,7 +4,7 @@
 #pragma once
 #include "engine/Edition.h"
 #include "engine/ledger/DaySheet.h"
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 #include "engine/store/Database.h"
 #include "engine/store/Money.h"
 #include "engine/store/RecordNumber.h"
@@ -18,9 +18,9 @@ namespace testsupport {
 inline engine::Money yuan(double v) { return engine::Money::fromDouble(v); }
 
 // A person who can log in; ids come from the HRH counter like the people window's.
-inline engine::TuserLog addPerson(engine::Database& db, const std::string& name, bool isAdmin = false)
+inline engine::LoggedInUser addPerson(engine::Database& db, const std::string& name, bool isAdmin = false)
 {
-    engine::TuserLog u;
+    engine::LoggedInUser u;
     u.UserId = engine::NextRecordNumber(db, "HRH");
     u.UserCode = "u" + u.UserId.substr(3);
     u.UserName = name;
@@ -103,7 +103,7 @@ inline engine::DaySheet daySheet(engine::SheetKind kind, std::vector<engine::Day
 // A posted day: the lines go through the engine's posting as the sheet's Save
 // does; returns the record numbers it wrote.
 inline std::vector<std::string> postDay(engine::Database& db, engine::SheetKind kind, std::vector<engine::DaySheetLine> lines,
-                                        const engine::TuserLog& by, const std::string& today = "2024-05-20")
+                                        const engine::LoggedInUser& by, const std::string& today = "2024-05-20")
 {
     return engine::PostDaySheet(db, daySheet(kind, std::move(lines), today), by);
 }

@@ -5,7 +5,7 @@
 #include "support/Builders.h"
 #include "support/TestSupport.h"
 
-#include "engine/ledger/BankCount.h"
+#include "engine/ledger/TransferPosting.h"
 #include "engine/ledger/DaySheet.h"
 #include "engine/Edition.h"
 #include "engine/store/RecordNumber.h"
@@ -28,7 +28,7 @@ protected:
         admin.IsAdmin = true;
     }
 
-    engine::TuserLog person(const std::string& name, bool isAdmin = false) { return testsupport::addPerson(*db, name, isAdmin); }
+    engine::LoggedInUser person(const std::string& name, bool isAdmin = false) { return testsupport::addPerson(*db, name, isAdmin); }
     std::string account(const std::string& shortName, bool payable = true, Money opening = Money())
     {
         return testsupport::addAccount(*db, shortName, payable, opening);
@@ -127,7 +127,7 @@ protected:
 
     testsupport::TempFolder folder;
     std::unique_ptr<engine::Database> db;
-    engine::TuserLog admin;
+    engine::LoggedInUser admin;
 };
 
 } // namespace ledgertest

@@ -11,14 +11,14 @@ namespace testsupport {
 
 namespace {
 // The session whose handlers the command registry holds (the newest home's).
-engine::Tsysvalue* g_commandsSession = nullptr;
+engine::Session* g_commandsSession = nullptr;
 } // namespace
 
 TestHome::TestHome()
 {
     if (!m_dir.isValid()) throw std::runtime_error("no temporary folder");
     ui::InitResources();
-    m_session = std::make_unique<engine::Tsysvalue>(m_dir.path().toStdString(), /*launchUpdater*/ false);
+    m_session = std::make_unique<engine::Session>(m_dir.path().toStdString(), /*launchUpdater*/ false);
     m_session->createDefaultDatabase();
     for (int i = 0; i < 2; ++i) {
         const auto r = engine::RunSchemaUpgrade(m_session->connection());
@@ -42,7 +42,7 @@ void TestHome::loginAs(const std::string& userId)
     engine::Statement q(db(), "select userid, UserCode, UserName, admin, query from UserDoc where userid=:id");
     q.bind(":id", userId);
     if (!q.step()) throw std::runtime_error("no such user " + userId);
-    engine::TuserLog u;
+    engine::LoggedInUser u;
     u.UserId = q.text(0);
     u.UserCode = q.text(1);
     u.UserName = q.text(2);

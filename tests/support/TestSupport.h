@@ -1,7 +1,7 @@
 // Small fixtures shared by the engine tests: a temporary folder per test and a
 // complete new database in it.
 #pragma once
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/Database.h"
 #include "engine/store/Schema.h"
 #include "engine/store/SchemaUpgrade.h"
@@ -49,9 +49,9 @@ inline std::unique_ptr<engine::Database> makeDatabase(const std::string& path)
 }
 
 // A logged-in user with the given rights, as the login fills it.
-inline engine::TuserLog userOf(const std::string& id, bool admin, bool query = false)
+inline engine::LoggedInUser userOf(const std::string& id, bool admin, bool query = false)
 {
-    engine::TuserLog u;
+    engine::LoggedInUser u;
     u.UserId = id;
     u.IsAdmin = admin;
     u.CanQuery = query;

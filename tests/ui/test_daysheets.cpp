@@ -133,7 +133,7 @@ private:
                                       const std::vector<std::pair<const char*, double>>& lines,
                                       const char* bankId = engine::CashAccountId)
     {
-        engine::TuserLog user;
+        engine::LoggedInUser user;
         engine::Statement q(db(), "select userid, UserName, admin from UserDoc where userid=:id");
         q.bind(":id", person);
         if (!q.step()) return {};

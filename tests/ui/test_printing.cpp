@@ -620,7 +620,7 @@ void TestPrinting::printPromptButtons()
 {
     QFETCH(QString, button);
     QFETCH(int, answer);
-    TFPrintMegBox box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));
+    PrintPromptDialog box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));
     QCOMPARE(box.windowTitle(), QStringLiteral("信息提示:"));
     QCOMPARE(box.findChild<QLabel*>(QStringLiteral("messageLabel"))->text(), QStringLiteral("单据存盘成功，是否需要打印？"));
     box.show();
@@ -752,7 +752,7 @@ void TestPrinting::screenshots()
     QCoreApplication::processEvents();
     QVERIFY(designer.grab().save(QDir(folder).filePath(QStringLiteral("designer.png"))));
 
-    TFPrintMegBox box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));
+    PrintPromptDialog box(nullptr, QStringLiteral("单据存盘成功，是否需要打印？"), QStringLiteral("信息提示:"));
     box.show();
     QVERIFY(box.grab().save(QDir(folder).filePath(QStringLiteral("print_prompt.png"))));
 }

@@ -8,7 +8,7 @@
 #include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
-#include "engine/ledger/BankCount.h"
+#include "engine/ledger/TransferPosting.h"
 #include "engine/store/TextRules.h"
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/store/PasswordScrambler.h"
@@ -81,7 +81,7 @@ void addAccount(engine::Database& db, const char* id, const char* shortName, std
                             " Loan, Owner, Iskzf, Remark, beactive)"
                             " values(:id, :name, :name, ' ', ' ', 0, 0, 0, '%', -1, ' ', 1)");
     q.bind(":id", id).bind(":name", shortName).exec();
-    engine::TuserLog admin;
+    engine::LoggedInUser admin;
     admin.UserId = kAdmin;
     admin.IsAdmin = true;
     engine::PostBalanceAdjustment(db, {id, yuan(balance), "2000-01-01"}, admin);
@@ -131,7 +131,7 @@ struct Move {
 };
 
 // Posts transfers through the engine, as an earlier session would have.
-void postTransfers(engine::Database& db, const engine::TuserLog& user, const std::string& date,
+void postTransfers(engine::Database& db, const engine::LoggedInUser& user, const std::string& date,
                    const std::vector<Move>& lines)
 {
     engine::TransferSheet sheet;

@@ -8,18 +8,18 @@ namespace ui {
 
 namespace {
 
-struct Tfunmenuitem {
+struct MenuItemRecord {
     QString caption;
     CommandHandler handler;
 };
 
-std::vector<Tfunmenuitem>& registry()
+std::vector<MenuItemRecord>& registry()
 {
-    static std::vector<Tfunmenuitem> items;
+    static std::vector<MenuItemRecord> items;
     return items;
 }
 
-const Tfunmenuitem* find(const QString& caption)
+const MenuItemRecord* find(const QString& caption)
 {
     for (const auto& item : registry())
         if (item.caption.compare(caption, Qt::CaseInsensitive) == 0) return &item;
@@ -52,7 +52,7 @@ QStringList RegisteredCommands()
 
 bool RunCommand(const QString& caption, const QString& hint)
 {
-    const Tfunmenuitem* item = find(caption);
+    const MenuItemRecord* item = find(caption);
     if (!item || !item->handler) {
         MessageService::information(nullptr, QStringLiteral("您选择的功能系统中不存在或功能定义有误..."));
         return false;

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
@@ -26,6 +26,6 @@ void ClearCommands();
 // Registers the commands of every window unit of the program for session,
 // replacing what was registered before; the handlers keep a reference to
 // session, which must outlive them (or the next registration).
-void RegisterAllCommands(engine::Tsysvalue& session);
+void RegisterAllCommands(engine::Session& session);
 
 } // namespace ui

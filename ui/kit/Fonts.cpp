@@ -1,7 +1,7 @@
 #include "ui/kit/Fonts.h"
 
 #include "engine/shell/StringTable.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Text.h"
 
 #include <QStringList>
@@ -17,7 +17,7 @@ int styleBits(const QFont& f)
 int windowsColour(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 } // namespace
 
-QFont LoadGreetingFont(engine::Tsysvalue& session, const QFont& current)
+QFont LoadGreetingFont(engine::Session& session, const QFont& current)
 {
     engine::FontSpec now;
     now.name = Std(current.family());
@@ -32,13 +32,13 @@ QFont LoadGreetingFont(engine::Tsysvalue& session, const QFont& current)
     return f;
 }
 
-QColor LoadGreetingColour(engine::Tsysvalue& session, const QColor& current)
+QColor LoadGreetingColour(engine::Session& session, const QColor& current)
 {
     const int v = session.settings().readInt("滚动栏目", "Color", windowsColour(current));
     return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
 }
 
-void SaveGreetingFont(engine::Tsysvalue& session, const QFont& font, const QColor& colour)
+void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor& colour)
 {
     engine::FontSpec spec;
     spec.name = Std(font.family());

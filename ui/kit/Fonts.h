@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QFont>
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
@@ -16,8 +16,8 @@ void InstallFontSubstitutes();
 
 // The greeting font and its colour, stored in the session's settings file;
 // current is what is used when nothing is stored.
-QFont LoadGreetingFont(engine::Tsysvalue& session, const QFont& current);
-QColor LoadGreetingColour(engine::Tsysvalue& session, const QColor& current);
-void SaveGreetingFont(engine::Tsysvalue& session, const QFont& font, const QColor& colour);
+QFont LoadGreetingFont(engine::Session& session, const QFont& current);
+QColor LoadGreetingColour(engine::Session& session, const QColor& current);
+void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor& colour);
 
 } // namespace ui

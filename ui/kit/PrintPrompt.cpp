@@ -14,9 +14,9 @@
 
 namespace ui {
 
-TFPrintMegBox::TFPrintMegBox(QWidget* parent, const QString& message, const QString& caption) : QDialog(parent)
+PrintPromptDialog::PrintPromptDialog(QWidget* parent, const QString& message, const QString& caption) : QDialog(parent)
 {
-    setObjectName(QStringLiteral("TFPrintMegBox"));
+    setObjectName(QStringLiteral("PrintPromptDialog"));
     setWindowTitle(caption);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -102,7 +102,7 @@ MessageAnswer ShowPrintPrompt(QWidget* parent, const QString& message, const QSt
             MessageService::ask(parent, caption, message, MessageIcon::Question, MessageButtons::YesNoCancel);
         return a == MessageAnswer::Cancel ? MessageAnswer::No : a;
     }
-    TFPrintMegBox box(parent, message, caption);
+    PrintPromptDialog box(parent, message, caption);
     box.exec();
     return box.answer();
 }

@@ -16,10 +16,10 @@ namespace ui {
 // panel with an image and the message, and three buttons. The answer is
 // MessageAnswer::Yes for "打印", Ok for "设计打印" and No for "取消" (also when
 // the dialog is closed).
-class TFPrintMegBox : public QDialog {
+class PrintPromptDialog : public QDialog {
     Q_OBJECT
 public:
-    TFPrintMegBox(QWidget* parent, const QString& message, const QString& caption);
+    PrintPromptDialog(QWidget* parent, const QString& message, const QString& caption);
     MessageAnswer answer() const { return m_answer; }
 
 private:
@@ -27,7 +27,7 @@ private:
 };
 
 // Asks the print question modally and returns the button pressed (see
-// TFPrintMegBox). While a message backend is installed (tests), the question goes
+// PrintPromptDialog). While a message backend is installed (tests), the question goes
 // to it instead, with the buttons YesNoCancel: Yes means "打印", Ok "设计打印",
 // No or Cancel "取消".
 MessageAnswer ShowPrintPrompt(QWidget* parent, const QString& message,

@@ -1,13 +1,13 @@
 #include "ui/ledger/AdjustmentVoucherDialog.h"
 
-#include "engine/ledger/AdjustDate.h"
+#include "engine/ledger/AdjustmentVoucher.h"
 #include "engine/store/Money.h"
 #include "ui/app/EngineAction.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/kit/GridColumn.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/OpenWindows.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 
@@ -64,7 +64,7 @@ QLabel* rightLabel(const QString& text)
 
 } // namespace
 
-AdjustmentVoucherDialog::AdjustmentVoucherDialog(engine::Tsysvalue& session, const QString& dateText, const QString& recordId, const QString& amountText,
+AdjustmentVoucherDialog::AdjustmentVoucherDialog(engine::Session& session, const QString& dateText, const QString& recordId, const QString& amountText,
                            const QString& bankShortName, const QString& bankId, QWidget* parent)
     : QDialog(parent), m_session(session), m_recordId(recordId.trimmed()), m_bankId(bankId.trimmed())
 {
@@ -152,7 +152,7 @@ bool AdjustmentVoucherDialog::confirmChange()
     return true;
 }
 
-int EditBalanceAdjustment(engine::Tsysvalue& session, const QString& dateText, const QString& /*personName*/, const QString& recordId,
+int EditBalanceAdjustment(engine::Session& session, const QString& dateText, const QString& /*personName*/, const QString& recordId,
                           const QString& amountText, const QString& bankShortName, const QString& bankId,
                           QWidget* parent)
 {

@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -22,7 +22,7 @@ class AdjustmentVoucherDialog : public QDialog {
 public:
     // dateText "yyyy-mm-dd" and amountText are the stored line's date and
     // signed amount as the flow list shows them.
-    AdjustmentVoucherDialog(engine::Tsysvalue& session, const QString& dateText, const QString& recordId, const QString& amountText,
+    AdjustmentVoucherDialog(engine::Session& session, const QString& dateText, const QString& recordId, const QString& amountText,
                  const QString& bankShortName, const QString& bankId, QWidget* parent = nullptr);
 
     QDateEdit* formerDate() const { return m_formerDate; }
@@ -40,7 +40,7 @@ public:
     bool confirmChange();
 
 private:
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     QString m_recordId;
     QString m_bankId;
     QLabel* m_account = nullptr;
@@ -54,7 +54,7 @@ private:
 
 // Shows the voucher modally for one stored adjustment; personName is not used.
 // Returns 1 when it has been closed.
-int EditBalanceAdjustment(engine::Tsysvalue& session, const QString& dateText, const QString& personName, const QString& recordId,
+int EditBalanceAdjustment(engine::Session& session, const QString& dateText, const QString& personName, const QString& recordId,
                           const QString& amountText, const QString& bankShortName, const QString& bankId,
                           QWidget* parent = nullptr);
 

@@ -12,7 +12,7 @@
 #include "ui/ledger/SheetLook.h"
 #include "ui/masterdata/CategoryPickerDialog.h"
 #include "ui/kit/Text.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -93,7 +93,7 @@ EntrySheetLook lookOf(engine::SheetKind kind)
 
 } // namespace
 
-DaySheetWindow::DaySheetWindow(engine::Tsysvalue& session, engine::SheetKind kind, QWidget* parent)
+DaySheetWindow::DaySheetWindow(engine::Session& session, engine::SheetKind kind, QWidget* parent)
     : EntrySheetFrame(lookOf(kind), tableOf(kind).gridColumns(), parent),
       m_session(session), m_kind(kind), m_table(tableOf(kind))
 {
@@ -247,7 +247,7 @@ DaySheetReport DaySheetWindow::reportOf(const engine::DaySheet& sheet) const
 bool DaySheetWindow::save()
 {
     if (!lines().storeLineInEdit()) return false;
-    const engine::TuserLog& user = m_session.CurrentUser;
+    const engine::LoggedInUser& user = m_session.CurrentUser;
     // Unknown names count as given for these checks; the engine refuses them just below.
     if (const auto problem = engine::CheckDaySheetSave(sheetOf(/*placeholders*/ true), user)) {
         MessageService::information(this, Utf8(*problem));

@@ -20,7 +20,7 @@
 #include <vector>
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -45,7 +45,7 @@ public:
         ColPiaohao, ColUsuf, ColDjbh, ColumnCount
     };
 
-    DaySheetWindow(engine::Tsysvalue& session, engine::SheetKind kind, QWidget* parent = nullptr);
+    DaySheetWindow(engine::Session& session, engine::SheetKind kind, QWidget* parent = nullptr);
 
     // Reads the people and the accounts of the sheet. With no usable account it
     // says so and returns false: the sheet must not be opened.
@@ -77,7 +77,7 @@ private:
     DaySheetReport reportOf(const engine::DaySheet& sheet) const;
     bool budgetAllows(const engine::DaySheet& sheet);
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     engine::SheetKind m_kind;
     SheetTable<engine::DaySheetLine> m_table;
     std::vector<engine::NamedId> m_banks;    // the accounts offered

@@ -2,12 +2,12 @@
 
 namespace ui {
 
-ExpenseSheet::ExpenseSheet(engine::Tsysvalue& session, QWidget* parent)
+ExpenseSheet::ExpenseSheet(engine::Session& session, QWidget* parent)
     : DaySheetWindow(session, engine::SheetKind::Expense, parent)
 {
 }
 
-int EditExpenseRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditExpenseRecord(engine::Session& session, const QString& dateText, const QString& personName,
                       const QString& recordId, QWidget* parent)
 {
     return RunDaySheetForEdit(new ExpenseSheet(session), dateText, personName, recordId, parent);

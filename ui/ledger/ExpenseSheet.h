@@ -9,13 +9,13 @@ namespace ui {
 class ExpenseSheet : public DaySheetWindow {
     Q_OBJECT
 public:
-    explicit ExpenseSheet(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit ExpenseSheet(engine::Session& session, QWidget* parent = nullptr);
 };
 
 // Changes one stored expense line: a modal sheet of its own with the header
 // date (dateText, "yyyy-mm-dd"), the person and the one record loaded. Returns 1
 // once the window has been closed (0 when it could not be opened).
-int EditExpenseRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditExpenseRecord(engine::Session& session, const QString& dateText, const QString& personName,
                       const QString& recordId, QWidget* parent = nullptr);
 
 } // namespace ui

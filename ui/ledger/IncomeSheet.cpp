@@ -2,12 +2,12 @@
 
 namespace ui {
 
-IncomeSheet::IncomeSheet(engine::Tsysvalue& session, QWidget* parent)
+IncomeSheet::IncomeSheet(engine::Session& session, QWidget* parent)
     : DaySheetWindow(session, engine::SheetKind::Income, parent)
 {
 }
 
-int EditIncomeRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditIncomeRecord(engine::Session& session, const QString& dateText, const QString& personName,
                      const QString& recordId, QWidget* parent)
 {
     return RunDaySheetForEdit(new IncomeSheet(session), dateText, personName, recordId, parent);

@@ -9,11 +9,11 @@ namespace ui {
 class IncomeSheet : public DaySheetWindow {
     Q_OBJECT
 public:
-    explicit IncomeSheet(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit IncomeSheet(engine::Session& session, QWidget* parent = nullptr);
 };
 
 // Changes one stored income line, as EditExpenseRecord does for expenses.
-int EditIncomeRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditIncomeRecord(engine::Session& session, const QString& dateText, const QString& personName,
                      const QString& recordId, QWidget* parent = nullptr);
 
 } // namespace ui

@@ -5,7 +5,7 @@
 #include "ui/ledger/ExpenseSheet.h"
 #include "ui/ledger/IncomeSheet.h"
 #include "ui/kit/Text.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 namespace ui {
 
@@ -15,7 +15,7 @@ namespace {
 // maximised MDI child with the focus in its grid. A sheet that cannot be opened
 // (no usable account) has said why and is dropped.
 template <typename Sheet>
-void openSheet(engine::Tsysvalue& session, const QString& name)
+void openSheet(engine::Session& session, const QString& name)
 {
     QWidget* shown = OpenOrRaise(name, [&session]() -> QWidget* {
         auto* sheet = new Sheet(session);
@@ -28,7 +28,7 @@ void openSheet(engine::Tsysvalue& session, const QString& name)
 
 } // namespace
 
-void RegisterLedgerSheetCommands(engine::Tsysvalue& session)
+void RegisterLedgerSheetCommands(engine::Session& session)
 {
     RegisterCommand(Str(1014), [&session](const QString&, const QString&) {
         openSheet<IncomeSheet>(session, QStringLiteral("Fearning"));

@@ -3,11 +3,11 @@
 #pragma once
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
 
-void RegisterLedgerSheetCommands(engine::Tsysvalue& session);
+void RegisterLedgerSheetCommands(engine::Session& session);
 
 } // namespace ui

@@ -2,11 +2,11 @@
 #pragma once
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
 
-void RegisterTransferCommands(engine::Tsysvalue& session);
+void RegisterTransferCommands(engine::Session& session);
 
 } // namespace ui

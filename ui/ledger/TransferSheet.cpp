@@ -1,6 +1,6 @@
 #include "ui/ledger/TransferSheet.h"
 
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/TextRules.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/DataGrid.h"
@@ -63,7 +63,7 @@ bool isEmptyTransfer(const Line& line)
 
 } // namespace
 
-TransferSheet::TransferSheet(engine::Tsysvalue& session, QWidget* parent)
+TransferSheet::TransferSheet(engine::Session& session, QWidget* parent)
     : EntrySheetFrame(transferLook(), transferTable().gridColumns(), parent), m_session(session),
       m_table(transferTable())
 {
@@ -188,7 +188,7 @@ bool TransferSheet::save()
     return true;
 }
 
-int EditTransferRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditTransferRecord(engine::Session& session, const QString& dateText, const QString& personName,
                        const QString& recordId, QWidget* parent)
 {
     // Not "FBankCount": the menu's sheet is a different window.

@@ -9,14 +9,14 @@
 // The window keeps the lists it offers (accounts and people, names carrying
 // their ids); the rules, the checks and the writing are the engine's.
 #pragma once
-#include "engine/ledger/BankCount.h"
+#include "engine/ledger/TransferPosting.h"
 #include "ui/kit/EntrySheetFrame.h"
 #include "ui/kit/SheetColumns.h"
 
 #include <vector>
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -30,7 +30,7 @@ public:
         ColCustomer, ColRemark, ColCustomerId, ColumnCount
     };
 
-    explicit TransferSheet(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit TransferSheet(engine::Session& session, QWidget* parent = nullptr);
 
     // Account names of the pick lists, in list order.
     QStringList accountNames() const { return NamesOf(m_accounts); }
@@ -55,7 +55,7 @@ private:
     void onCellEdited(int row, int column);
     void fillLineDefaults(int row);
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     SheetTable<engine::TransferLine> m_table;
     std::vector<engine::NamedId> m_accounts;
     std::vector<engine::NamedId> m_people;
@@ -65,7 +65,7 @@ private:
 // window dated dateText ("yyyy-mm-dd") with the person selected, loaded for
 // the pair that recordId (either line of it) belongs to, 修改 disabled.
 // Returns 1 when the window has been closed.
-int EditTransferRecord(engine::Tsysvalue& session, const QString& dateText, const QString& personName,
+int EditTransferRecord(engine::Session& session, const QString& dateText, const QString& personName,
                        const QString& recordId, QWidget* parent = nullptr);
 
 } // namespace ui

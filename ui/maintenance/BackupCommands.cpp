@@ -8,7 +8,7 @@
 
 namespace ui {
 
-void RegisterBackupCommands(engine::Tsysvalue& session)
+void RegisterBackupCommands(engine::Session& session)
 {
     RegisterCommand(Str(58), [&session](const QString&, const QString&) {
         OpenOrRaiseDialog(QStringLiteral("FBackupDB"), [&session](QWidget* parent) { return new BackupDialog(session, parent); });

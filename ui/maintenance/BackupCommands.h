@@ -2,10 +2,10 @@
 // "数据恢复" the restore dialog, each once.
 #pragma once
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
-void RegisterBackupCommands(engine::Tsysvalue& session);
+void RegisterBackupCommands(engine::Session& session);
 
 } // namespace ui

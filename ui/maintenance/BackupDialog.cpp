@@ -1,8 +1,8 @@
 #include "ui/maintenance/BackupDialog.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/maintenance/BackupRestore.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Text.h"
@@ -19,7 +19,7 @@
 
 namespace ui {
 
-BackupDialog::BackupDialog(engine::Tsysvalue& session, QWidget* parent) : QDialog(parent), m_session(session)
+BackupDialog::BackupDialog(engine::Session& session, QWidget* parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FBackupDB"));
     setWindowTitle(QStringLiteral("数据库备份"));
@@ -94,7 +94,7 @@ void BackupDialog::backup()
     MessageService::information(this, QStringLiteral("备份文件成功！"));
 }
 
-bool RunBackupOnExit(engine::Tsysvalue& session, QWidget* parent)
+bool RunBackupOnExit(engine::Session& session, QWidget* parent)
 {
     auto& s = session;
     try {

@@ -7,14 +7,14 @@
 class QLineEdit;
 class QPushButton;
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
 class BackupDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit BackupDialog(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit BackupDialog(engine::Session& session, QWidget* parent = nullptr);
     QLineEdit* folderEdit() const { return m_folder; }
     QLineEdit* fileEdit() const { return m_file; }
     QPushButton* backupButton() const { return m_backup; }
@@ -27,7 +27,7 @@ private:
     void browse();
     void backup();
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     QLineEdit* m_folder;
     QLineEdit* m_file;
     QPushButton* m_backup;
@@ -38,6 +38,6 @@ private:
 
 // The "Yes" of the close query: backs up without a message on success. On a
 // failure it shows the reason and returns false, so the window stays open.
-bool RunBackupOnExit(engine::Tsysvalue& session, QWidget* parent);
+bool RunBackupOnExit(engine::Session& session, QWidget* parent);
 
 } // namespace ui

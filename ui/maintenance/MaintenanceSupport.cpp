@@ -1,6 +1,6 @@
 #include "ui/maintenance/MaintenanceSupport.h"
 
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 
@@ -10,7 +10,7 @@
 
 namespace ui {
 
-std::string DatabaseInUse(engine::Tsysvalue& session)
+std::string DatabaseInUse(engine::Session& session)
 {
     if (session.hasConnection()) return session.connection().path();
     return engine::MaintenanceDatabasePath(session.dataFolder());

@@ -1,7 +1,7 @@
 // What the backup and restore dialogs share: the database file they work on,
 // the progress window of their long part and their look.
 #pragma once
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 
 #include <QProgressDialog>
 #include <string>
@@ -10,13 +10,13 @@ class QDialog;
 class QPushButton;
 class QWidget;
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
 // The database file in use (the maintenance path when none is open); backups
 // and restores work on it.
-std::string DatabaseInUse(engine::Tsysvalue& session);
+std::string DatabaseInUse(engine::Session& session);
 
 // A progress window for the long part of a backup or restore.
 class MaintenanceProgress {

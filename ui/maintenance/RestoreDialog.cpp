@@ -1,8 +1,8 @@
 #include "ui/maintenance/RestoreDialog.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/maintenance/BackupRestore.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Text.h"
@@ -28,7 +28,7 @@ std::function<void()>& programEnder()
 
 } // namespace
 
-RestoreDialog::RestoreDialog(engine::Tsysvalue& session, QWidget* parent) : QDialog(parent), m_session(session)
+RestoreDialog::RestoreDialog(engine::Session& session, QWidget* parent) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("FResumeDB"));
     setWindowTitle(QStringLiteral("数据库恢复"));

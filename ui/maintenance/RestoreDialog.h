@@ -7,14 +7,14 @@
 class QLineEdit;
 class QPushButton;
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
 class RestoreDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit RestoreDialog(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit RestoreDialog(engine::Session& session, QWidget* parent = nullptr);
     QLineEdit* fileEdit() const { return m_file; }
     QPushButton* restoreButton() const { return m_restore; }
     QPushButton* browseButton() const { return m_browse; }
@@ -26,7 +26,7 @@ private:
     void browse();
     void restore();
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     QLineEdit* m_file;
     QPushButton* m_restore;
     QPushButton* m_browse;

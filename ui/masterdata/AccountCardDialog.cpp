@@ -1,7 +1,7 @@
 #include "ui/masterdata/AccountCardDialog.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
@@ -33,7 +33,7 @@ QLabel* requiredLabel(const QString& caption)
 
 } // namespace
 
-AccountCardDialog::AccountCardDialog(engine::Tsysvalue& session, const engine::BankAccountCard& card, bool isNew,
+AccountCardDialog::AccountCardDialog(engine::Session& session, const engine::BankAccountCard& card, bool isNew,
                                      QWidget* parent)
     : QDialog(parent), m_session(session), m_opened(card), m_isNew(isNew)
 {

@@ -14,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -27,7 +27,7 @@ public:
     using Saver = std::function<void(const engine::BankAccountCard&)>;
 
     // isNew: a new account (its names are checked for duplicates on leaving).
-    AccountCardDialog(engine::Tsysvalue& session, const engine::BankAccountCard& card, bool isNew,
+    AccountCardDialog(engine::Session& session, const engine::BankAccountCard& card, bool isNew,
                       QWidget* parent = nullptr);
 
     void setSaver(Saver saver) { m_saver = std::move(saver); }
@@ -53,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     engine::BankAccountCard m_opened;
     bool m_isNew;
     Saver m_saver;

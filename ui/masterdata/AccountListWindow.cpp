@@ -1,7 +1,7 @@
 #include "ui/masterdata/AccountListWindow.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/MessageService.h"
@@ -42,7 +42,7 @@ std::vector<GridColumn> accountColumns(engine::BankListMode mode)
 
 } // namespace
 
-AccountListWindow::AccountListWindow(engine::Tsysvalue& session, engine::BankListMode mode, QWidget* parent)
+AccountListWindow::AccountListWindow(engine::Session& session, engine::BankListMode mode, QWidget* parent)
     : ListWindowFrame(accountColumns(mode), ColBankId, ColBankName, parent), m_session(session), m_mode(mode)
 {
     const bool maintenance = mode == engine::BankListMode::Maintenance;

@@ -9,7 +9,7 @@
 #include <vector>
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -26,7 +26,7 @@ public:
     // "TBRefresh", "TBAdjust" (maintenance) or "TBDetail" (balance query),
     // "TBExport", "TBPrint", "TBCalc", "TBClose"; pop-up (maintenance):
     // "PMChange", "PMAdd".
-    AccountListWindow(engine::Tsysvalue& session, engine::BankListMode mode, QWidget* parent = nullptr);
+    AccountListWindow(engine::Session& session, engine::BankListMode mode, QWidget* parent = nullptr);
 
     engine::BankListMode mode() const { return m_mode; }
     // The listed account of the current row, or nullptr.
@@ -45,7 +45,7 @@ private:
     // Opens the account card; on OK the card is saved and the list shows it.
     void openCard(const engine::BankAccountCard& account, bool isNew);
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     engine::BankListMode m_mode;
     std::vector<engine::BankAccountRow> m_rows;
 };

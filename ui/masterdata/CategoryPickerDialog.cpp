@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 
@@ -189,7 +189,7 @@ bool CategoryPickerDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool SelectCategory(engine::Tsysvalue& session, engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent,
+bool SelectCategory(engine::Session& session, engine::CategoryKind kind, engine::CategoryChoice& choice, QWidget* parent,
                     const QString& search)
 {
     CategoryPickerDialog picker(kind, parent);
@@ -209,7 +209,7 @@ bool SelectCategory(engine::Tsysvalue& session, engine::CategoryKind kind, engin
     return true;
 }
 
-bool SelectCategory(engine::Tsysvalue& session, const QString& kind, engine::CategoryChoice& choice, QWidget* parent)
+bool SelectCategory(engine::Session& session, const QString& kind, engine::CategoryChoice& choice, QWidget* parent)
 {
     engine::CategoryKind k;
     if (!engine::CategoryKindFromHint(Std(kind), k)) return false;

@@ -6,7 +6,7 @@
 #include <QDialog>
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 class QLabel;
@@ -66,10 +66,10 @@ private:
 // choice, or when the tree is empty: then "请先维护...分类树，再进行选择！" is shown
 // and the tree's maintenance window is opened. search: text typed so far (the
 // picker opens at the first category that contains it).
-bool SelectCategory(engine::Tsysvalue& session, engine::CategoryKind kind, engine::CategoryChoice& choice,
+bool SelectCategory(engine::Session& session, engine::CategoryKind kind, engine::CategoryChoice& choice,
                     QWidget* parent = nullptr, const QString& search = QString());
 // The same with the kind named "Consume" or "Earning" (any letter case).
-bool SelectCategory(engine::Tsysvalue& session, const QString& kind, engine::CategoryChoice& choice,
+bool SelectCategory(engine::Session& session, const QString& kind, engine::CategoryChoice& choice,
                     QWidget* parent = nullptr);
 
 } // namespace ui

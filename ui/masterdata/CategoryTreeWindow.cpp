@@ -1,7 +1,7 @@
 #include "ui/masterdata/CategoryTreeWindow.h"
 
 #include "engine/Error.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
@@ -40,7 +40,7 @@ QIcon nodeIcon(int image)
 
 } // namespace
 
-CategoryTreeWindow::CategoryTreeWindow(engine::Tsysvalue& session, engine::CategoryKind kind, QWidget* parent)
+CategoryTreeWindow::CategoryTreeWindow(engine::Session& session, engine::CategoryKind kind, QWidget* parent)
     : QWidget(parent), m_session(session), m_kind(kind)
 {
     setWindowTitle(Utf8(engine::CategoryMaintenanceCaption(kind)));

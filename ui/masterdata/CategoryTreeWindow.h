@@ -16,7 +16,7 @@ class QLabel;
 class QToolBar;
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -24,7 +24,7 @@ namespace ui {
 class CategoryTreeWindow : public QWidget {
     Q_OBJECT
 public:
-    CategoryTreeWindow(engine::Tsysvalue& session, engine::CategoryKind kind, QWidget* parent = nullptr);
+    CategoryTreeWindow(engine::Session& session, engine::CategoryKind kind, QWidget* parent = nullptr);
 
     engine::CategoryKind kind() const { return m_kind; }
     engine::CategoryTree& tree() { return m_tree; }
@@ -60,7 +60,7 @@ private:
     void onItemChanged(QTreeWidgetItem* item, int column);
     void runMove(bool (*move)(engine::CategoryTree&, engine::CategoryNode*));
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     engine::CategoryKind m_kind;
     engine::CategoryTree m_tree;
     CategoryTreeView* m_view = nullptr;

@@ -2,7 +2,7 @@
 
 #include "engine/masterdata/BankAccounts.h"
 #include "engine/masterdata/CategoryTree.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/masterdata/AccountListWindow.h"
 #include "ui/masterdata/CategoryTreeWindow.h"
 #include "ui/masterdata/PeopleListWindow.h"
@@ -43,7 +43,7 @@ QString MasterDataWindowName(const QString& caption, const QString& hint)
     return {};
 }
 
-void RegisterMasterDataCommands(engine::Tsysvalue& session)
+void RegisterMasterDataCommands(engine::Session& session)
 {
     auto tree = [&session](const QString& caption, const QString& hint) {
         const engine::CategoryKind kind = categoryKind(caption, hint);

@@ -4,7 +4,7 @@
 #include <QString>
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -14,6 +14,6 @@ namespace ui {
 QString MasterDataWindowName(const QString& caption, const QString& hint);
 
 // The windows the commands open work on session.
-void RegisterMasterDataCommands(engine::Tsysvalue& session);
+void RegisterMasterDataCommands(engine::Session& session);
 
 } // namespace ui

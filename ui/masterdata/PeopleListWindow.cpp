@@ -1,9 +1,9 @@
 #include "ui/masterdata/PeopleListWindow.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/masterdata/People.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/MessageService.h"
@@ -14,7 +14,7 @@
 
 namespace ui {
 
-PeopleListWindow::PeopleListWindow(engine::Tsysvalue& session, QWidget* parent)
+PeopleListWindow::PeopleListWindow(engine::Session& session, QWidget* parent)
     : ListWindowFrame({GridColumn::hiddenField(QStringLiteral("userid")),
                        GridColumn::text(QStringLiteral("UserCode"), QStringLiteral("用户编号"), 16),
                        GridColumn::text(QStringLiteral("UserName"), QStringLiteral("姓  名"), 32),
@@ -52,7 +52,7 @@ std::vector<QVariantList> PeopleListWindow::loadRows()
 void PeopleListWindow::openCard(PersonCardDialog& card)
 {
     auto& db = m_session.connection();
-    const engine::TuserLog user = m_session.CurrentUser;
+    const engine::LoggedInUser user = m_session.CurrentUser;
     card.setSaver([&db, user](const engine::PersonCard& c) { engine::SavePersonCard(db, c, user); });
     if (card.exec() != QDialog::Accepted) return;
     reloadAndSelect(Utf8(card.editedCard().UserId));
@@ -95,7 +95,7 @@ void PeopleListWindow::deletePerson()
     const std::string userId = Std(currentId());
     if (userId.empty()) return;
     auto& db = m_session.connection();
-    const engine::TuserLog user = m_session.CurrentUser;
+    const engine::LoggedInUser user = m_session.CurrentUser;
     engine::PersonDeleteResult r;
     bool asked = true;
     const bool ran = RunEngineAction(this, [&] {

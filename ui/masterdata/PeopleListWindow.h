@@ -5,7 +5,7 @@
 #include "ui/kit/ListWindowFrame.h"
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -19,7 +19,7 @@ public:
 
     // Toolbar actions by object name: "TBAdd", "TBChange", "TBDelete",
     // "TBExport", "TBClose"; pop-up: "PMChange", "PMAdd".
-    explicit PeopleListWindow(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit PeopleListWindow(engine::Session& session, QWidget* parent = nullptr);
 
     void addPerson();
     // Change acts as add when no person is selected (an empty list).
@@ -32,7 +32,7 @@ protected:
 private:
     void openCard(PersonCardDialog& card);
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
 };
 
 } // namespace ui

@@ -2,7 +2,7 @@
 
 #include "engine/Error.h"
 #include "engine/store/PasswordScrambler.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/app/EngineAction.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/FormKit.h"
@@ -34,7 +34,7 @@ bool isPasswordText(const QString& text)
 
 } // namespace
 
-PersonCardDialog::PersonCardDialog(engine::Tsysvalue& session, const engine::PersonCard& card, int editionLevel,
+PersonCardDialog::PersonCardDialog(engine::Session& session, const engine::PersonCard& card, int editionLevel,
                                    QWidget* parent)
     : QDialog(parent), m_session(session), m_opened(card), m_user(session.CurrentUser), m_editionLevel(editionLevel),
       m_isNew(card.UserCode.empty())

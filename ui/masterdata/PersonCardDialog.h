@@ -16,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace engine {
-class Tsysvalue;
+class Session;
 }
 
 namespace ui {
@@ -30,7 +30,7 @@ public:
 
     // A card whose user number is empty is a new person's card. The rights
     // fields follow the session's current user.
-    PersonCardDialog(engine::Tsysvalue& session, const engine::PersonCard& card,
+    PersonCardDialog(engine::Session& session, const engine::PersonCard& card,
                      int editionLevel = engine::EditionLevel, QWidget* parent = nullptr);
 
     void setSaver(Saver saver) { m_saver = std::move(saver); }
@@ -63,9 +63,9 @@ private:
     void dropInvalidPasswordText(const QString& text);
     QLineEdit* fieldEdit(engine::PersonField field) const;
 
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     engine::PersonCard m_opened;
-    engine::TuserLog m_user;
+    engine::LoggedInUser m_user;
     int m_editionLevel;
     engine::PersonCardLayout m_layout;
     bool m_isNew;

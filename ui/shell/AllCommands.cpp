@@ -11,7 +11,7 @@
 
 namespace ui {
 
-void RegisterAllCommands(engine::Tsysvalue& session)
+void RegisterAllCommands(engine::Session& session)
 {
     ClearCommands();
     RegisterCommand(Str(68), [](const QString&, const QString&) {

@@ -4,7 +4,7 @@
 #include "engine/Edition.h"
 #include "ui/kit/MessageService.h"
 #include "ui/shell/Skins.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Text.h"
 
@@ -224,7 +224,7 @@ void LoginDialog::confirmAnswer()
     MessageService::information(this, m_answerLabel->text() + QStringLiteral("输入错误！"));
 }
 
-bool RunLogin(engine::Tsysvalue& session, std::function<void()> waitForDatabase, QWidget* parent)
+bool RunLogin(engine::Session& session, std::function<void()> waitForDatabase, QWidget* parent)
 {
     ApplyStoredSkin(session);
     LoginDialog dialog(session.connection(), std::move(waitForDatabase), parent);

@@ -1,6 +1,6 @@
 // LoginDialog: the login dialog, shown at start-up and after logging out.
 #pragma once
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 
 #include <QDialog>
 #include <functional>
@@ -13,7 +13,7 @@ class QWidget;
 
 namespace engine {
 class Database;
-class Tsysvalue;
+class Session;
 } // namespace engine
 
 namespace ui {
@@ -25,7 +25,7 @@ public:
     // schema upgrade there, so the two never share the connection).
     LoginDialog(engine::Database& db, std::function<void()> waitForDatabase, QWidget* parent = nullptr);
 
-    const engine::TuserLog& confirmedUser() const { return m_user; }
+    const engine::LoggedInUser& confirmedUser() const { return m_user; }
     int attempts() const { return m_attempts; }
     bool hintAreaOpen() const;
 
@@ -60,7 +60,7 @@ private:
 
     engine::Database& m_db;
     std::function<void()> m_waitForDatabase;
-    engine::TuserLog m_user;
+    engine::LoggedInUser m_user;
     engine::AdminHint m_admin;
     int m_attempts = 0;
 
@@ -80,6 +80,6 @@ private:
 
 // Creates the dialog, applies the stored skin, shows it modally and returns
 // whether a user was confirmed; the user goes into the session's CurrentUser.
-bool RunLogin(engine::Tsysvalue& session, std::function<void()> waitForDatabase = {}, QWidget* parent = nullptr);
+bool RunLogin(engine::Session& session, std::function<void()> waitForDatabase = {}, QWidget* parent = nullptr);
 
 } // namespace ui

@@ -11,7 +11,7 @@
 #include "ui/shell/Skins.h"
 #include "ui/shell/LoginDialog.h"
 #include "ui/app/OpenWindows.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 #include "ui/kit/Text.h"
@@ -77,7 +77,7 @@ private:
 MainWindow* CurrentMainWindow() { return g_mainWindow; }
 void SetStartDesktopOpener(std::function<void()> opener) { g_startDesktop = std::move(opener); }
 
-MainWindow::MainWindow(engine::Tsysvalue& session, QWidget* parent) : QMainWindow(parent), m_session(session)
+MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(parent), m_session(session)
 {
     g_mainWindow = this;
     setObjectName(QStringLiteral("FMainForm"));

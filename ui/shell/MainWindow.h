@@ -15,14 +15,14 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 
-namespace engine { class Tsysvalue; }
+namespace engine { class Session; }
 
 namespace ui {
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(engine::Tsysvalue& session, QWidget* parent = nullptr);
+    explicit MainWindow(engine::Session& session, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     QMdiArea* mdiArea() const { return m_mdi; }
@@ -72,7 +72,7 @@ private:
     QMenu* m_windowList;
     QMenu* m_skinMenu = nullptr;
     QActionGroup* m_skinGroup = nullptr;
-    engine::Tsysvalue& m_session;
+    engine::Session& m_session;
     std::vector<engine::MenuNode> m_tree;
     LoginFunction m_login;
 };

@@ -1,11 +1,11 @@
 #include "ui/shell/ProgramStart.h"
 
 #include "engine/Error.h"
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/maintenance/WorkFiles.h"
 #include "engine/shell/DataFolder.h"
 #include "engine/Edition.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainWindow.h"
@@ -32,7 +32,7 @@ std::function<void()> g_calendarRebuild;
 
 // Opens the database the session chose; asks for a file when the stored one is
 // gone. False when no database could be opened (the reason was shown).
-bool openDatabase(engine::Tsysvalue& session)
+bool openDatabase(engine::Session& session)
 {
     const auto choice = session.chooseDatabase();
     try {
@@ -110,9 +110,9 @@ int RunProgram(int argc, char** argv)
 
     SetUpApplication();
 
-    std::unique_ptr<engine::Tsysvalue> session;
+    std::unique_ptr<engine::Session> session;
     try {
-        session = std::make_unique<engine::Tsysvalue>(engine::DefaultDataFolder());
+        session = std::make_unique<engine::Session>(engine::DefaultDataFolder());
     } catch (const engine::Error& e) {
         MessageService::error(nullptr, Utf8(e.what()), QString::fromUtf8(engine::EditionId));
         return 1;

@@ -3,7 +3,7 @@
 #include "engine/Error.h"
 #include "engine/shell/SettingsKeys.h"
 #include "ui/kit/ShippedFiles.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "ui/kit/Text.h"
 
 #include <QApplication>
@@ -13,14 +13,14 @@
 
 namespace ui {
 
-QString SkinFolder(engine::Tsysvalue& session)
+QString SkinFolder(engine::Session& session)
 {
     const QString folder = QDir(Utf8(session.dataFolder())).filePath(QStringLiteral("skin"));
     if (!QDir().mkpath(folder)) throw engine::Error("创建皮肤文件夹失败！");
     return folder;
 }
 
-QString InstallShippedSkins(engine::Tsysvalue& session)
+QString InstallShippedSkins(engine::Session& session)
 {
     try {
         SkinFolder(session);
@@ -34,7 +34,7 @@ QString InstallShippedSkins(engine::Tsysvalue& session)
     return error;
 }
 
-QStringList SkinFiles(engine::Tsysvalue& session)
+QStringList SkinFiles(engine::Session& session)
 {
     QStringList out;
     for (const QFileInfo& f : QDir(SkinFolder(session)).entryInfoList(QDir::Files, QDir::Name))
@@ -45,7 +45,7 @@ QStringList SkinFiles(engine::Tsysvalue& session)
 QString SkinPathFor(const QString& fileName) { return QStringLiteral("./skin/") + fileName; }
 
 namespace {
-QString resolve(engine::Tsysvalue& session, const QString& stored)
+QString resolve(engine::Session& session, const QString& stored)
 {
     QString p = stored.trimmed();
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -54,7 +54,7 @@ QString resolve(engine::Tsysvalue& session, const QString& stored)
 }
 } // namespace
 
-bool ApplySkin(engine::Tsysvalue& session, const QString& storedPath)
+bool ApplySkin(engine::Session& session, const QString& storedPath)
 {
     if (storedPath.trimmed().isEmpty()) return false;
     QFile f(resolve(session, storedPath));
@@ -65,17 +65,17 @@ bool ApplySkin(engine::Tsysvalue& session, const QString& storedPath)
 
 void RemoveSkin() { qApp->setStyleSheet(QString()); }
 
-QString CurrentSkinSetting(engine::Tsysvalue& session)
+QString CurrentSkinSetting(engine::Session& session)
 {
     return Utf8(session.settings().readString(engine::settings::SkinSection, engine::settings::SkinLoadFrom));
 }
 
-void SaveSkinSetting(engine::Tsysvalue& session, const QString& storedPath)
+void SaveSkinSetting(engine::Session& session, const QString& storedPath)
 {
     session.settings().writeString(engine::settings::SkinSection, engine::settings::SkinLoadFrom, Std(storedPath));
 }
 
-void ApplyStoredSkin(engine::Tsysvalue& session)
+void ApplyStoredSkin(engine::Session& session)
 {
     const QString stored = CurrentSkinSetting(session);
     if (!stored.isEmpty()) ApplySkin(session, stored);

@@ -26,7 +26,7 @@ SplashScreen::SplashScreen(engine::Database& db, QWidget* parent)
     layout->addWidget(picture);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
-    m_worker = std::make_unique<engine::TdbThread>(db);
+    m_worker = std::make_unique<engine::SchemaUpgradeThread>(db);
 }
 
 SplashScreen::~SplashScreen() = default;

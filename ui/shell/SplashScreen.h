@@ -1,7 +1,7 @@
 // SplashScreen: the splash window shown while the database is brought up to date.
 // Creating it starts the upgrade worker; closing it waits for the worker.
 #pragma once
-#include "engine/store/TdbThread.h"
+#include "engine/store/SchemaUpgradeThread.h"
 
 #include <QWidget>
 #include <memory>
@@ -21,7 +21,7 @@ public:
     void finish();
 
 private:
-    std::unique_ptr<engine::TdbThread> m_worker;
+    std::unique_ptr<engine::SchemaUpgradeThread> m_worker;
     bool m_reported = false;
 };
 

@@ -2,7 +2,7 @@
 // files, so that a person can look at what the program shows without clicking
 // through it. Usage: quorvanta-shots --home DIR --out DIR
 #include "engine/Edition.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
@@ -113,7 +113,7 @@ int main(int argc, char** argv)
     ui::InstallFontSubstitutes();
     QApplication::setFont(ui::ProgramFont());
 
-    engine::Tsysvalue session(home.toStdString(), /*launchUpdater*/ false);
+    engine::Session session(home.toStdString(), /*launchUpdater*/ false);
     const auto choice = session.chooseDatabase();
     if (choice.action == engine::DatabaseChoice::Action::CreateDefault) session.createDefaultDatabase();
     else session.openDatabase(choice.path);

@@ -1,4 +1,4 @@
-#include "engine/maintenance/BackupDB.h"
+#include "engine/maintenance/BackupRestore.h"
 #include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
@@ -7,7 +7,7 @@
 #include "engine/Edition.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/Database.h"
 #include "engine/store/Schema.h"
 #include "engine/store/SchemaUpgrade.h"
@@ -1052,7 +1052,7 @@ void RestoreDatabase(const std::string& source, const std::string& databasePath,
     report(100);
 }
 
-RestoreOutcome RestoreSessionDatabase(Tsysvalue& session, const std::string& source, const std::string& target,
+RestoreOutcome RestoreSessionDatabase(Session& session, const std::string& source, const std::string& target,
                                       const ProgressFn& progress)
 {
     Reporter report(progress);

@@ -1,4 +1,4 @@
-// TdbThread: runs the schema upgrade once on a worker thread at start-up. The
+// SchemaUpgradeThread: runs the schema upgrade once on a worker thread at start-up. The
 // owner must not touch the connection until wait() has returned; wait() is
 // called before the login dialog's first query, so the worker and the windows
 // never use the connection at the same time.
@@ -11,13 +11,13 @@ namespace engine {
 
 class Database;
 
-class TdbThread {
+class SchemaUpgradeThread {
 public:
     // Starts at once (created running).
-    explicit TdbThread(Database& db, UpgradeOptions options = {});
-    ~TdbThread();
-    TdbThread(const TdbThread&) = delete;
-    TdbThread& operator=(const TdbThread&) = delete;
+    explicit SchemaUpgradeThread(Database& db, UpgradeOptions options = {});
+    ~SchemaUpgradeThread();
+    SchemaUpgradeThread(const SchemaUpgradeThread&) = delete;
+    SchemaUpgradeThread& operator=(const SchemaUpgradeThread&) = delete;
 
     // Blocks until the upgrade has ended; returns its result (idempotent).
     const UpgradeResult& wait();

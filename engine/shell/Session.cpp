@@ -1,4 +1,4 @@
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 #include "engine/store/TextRules.h"
 
 #include "engine/Error.h"
@@ -66,7 +66,7 @@ bool StartUpdaterCopy(const std::string& folder)
     return rc == 0;
 }
 
-Tsysvalue::Tsysvalue(std::string dataFolder, bool launchUpdater) : m_dataFolder(std::move(dataFolder))
+Session::Session(std::string dataFolder, bool launchUpdater) : m_dataFolder(std::move(dataFolder))
 {
     EnsureFolder(m_dataFolder);
     m_settings = std::make_unique<SettingsFile>(JoinPath(m_dataFolder, SettingsFileName));
@@ -75,7 +75,7 @@ Tsysvalue::Tsysvalue(std::string dataFolder, bool launchUpdater) : m_dataFolder(
     m_imeName = m_settings->readString(settings::SystemSection, settings::ImeSetting);
 }
 
-void Tsysvalue::setGreeting(const std::string& text)
+void Session::setGreeting(const std::string& text)
 {
     m_greeting.assign(1, text);
 }
@@ -94,7 +94,7 @@ std::unique_ptr<FolderLock> shareDatabaseFolder(const std::string& path)
 
 } // namespace
 
-void Tsysvalue::openDatabase(const std::string& path, bool remember)
+void Session::openDatabase(const std::string& path, bool remember)
 {
     closeDatabase();
     m_folderLock = shareDatabaseFolder(path);
@@ -111,7 +111,7 @@ void Tsysvalue::openDatabase(const std::string& path, bool remember)
     }
 }
 
-void Tsysvalue::createDefaultDatabase()
+void Session::createDefaultDatabase()
 {
     closeDatabase();
     const std::string path = JoinPath(m_dataFolder, DatabaseFileName);
@@ -124,13 +124,13 @@ void Tsysvalue::createDefaultDatabase()
     }
 }
 
-Database& Tsysvalue::connection()
+Database& Session::connection()
 {
     if (!m_connection) throw Error("数据库没有打开");
     return *m_connection;
 }
 
-FontSpec Tsysvalue::loadFont(const FontSpec& current) const
+FontSpec Session::loadFont(const FontSpec& current) const
 {
     using namespace settings;
     FontSpec f;
@@ -143,7 +143,7 @@ FontSpec Tsysvalue::loadFont(const FontSpec& current) const
     return f;
 }
 
-void Tsysvalue::saveFont(const FontSpec& font)
+void Session::saveFont(const FontSpec& font)
 {
     using namespace settings;
     m_settings->writeString(GreetingSection, FontName, font.name);

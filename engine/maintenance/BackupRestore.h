@@ -43,7 +43,7 @@
 namespace engine {
 
 class SettingsFile;
-class Tsysvalue;
+class Session;
 
 // Progress of a long operation in percent, 0 to 100, never decreasing; the
 // last call reports 100 when the operation succeeded.
@@ -138,7 +138,7 @@ struct RestoreOutcome {
 // closes the session's connection, replaces the database at target (see
 // RestoreDatabase), and opens the session's database again. Any failure puts
 // the previous file back and reopens it; the outcome says what happened.
-RestoreOutcome RestoreSessionDatabase(Tsysvalue& session, const std::string& source, const std::string& target,
+RestoreOutcome RestoreSessionDatabase(Session& session, const std::string& source, const std::string& target,
                                       const ProgressFn& progress = {});
 
 } // namespace engine

@@ -1,4 +1,4 @@
-#include "engine/ledger/AdjustDate.h"
+#include "engine/ledger/AdjustmentVoucher.h"
 
 #include "engine/Error.h"
 #include "engine/store/TextRules.h"

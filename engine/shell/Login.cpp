@@ -1,4 +1,4 @@
-#include "engine/shell/UserLogIn.h"
+#include "engine/shell/Login.h"
 #include "engine/store/TextRules.h"
 
 #include "engine/Edition.h"

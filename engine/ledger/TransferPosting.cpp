@@ -1,4 +1,4 @@
-#include "engine/ledger/BankCount.h"
+#include "engine/ledger/TransferPosting.h"
 
 #include "engine/Error.h"
 #include "engine/ledger/DayScope.h"
@@ -15,7 +15,7 @@ const char* const TooFewAccountsMessage = "当前还没有银行账户信息，�
 
 namespace {
 
-DayScope scopeOf(const TransferSheet& sheet, const TuserLog& user)
+DayScope scopeOf(const TransferSheet& sheet, const LoggedInUser& user)
 {
     DayScope s;
     s.prefix = "BCK";
@@ -26,7 +26,7 @@ DayScope scopeOf(const TransferSheet& sheet, const TuserLog& user)
     return s;
 }
 
-bool crossesMonth(const TransferSheet& sheet, const TuserLog& user)
+bool crossesMonth(const TransferSheet& sheet, const LoggedInUser& user)
 {
     if (!sheet.Modifying || user.IsAdmin) return false;
     const std::string month = MonthOfDate(sheet.today.empty() ? CurrentDateText() : sheet.today);
@@ -72,7 +72,7 @@ std::vector<NamedId> LoadTransferAccounts(Database& db)
     return LoadSheetAccounts(db, SheetKind::Income);
 }
 
-TransferSheet LoadTransferSheet(Database& db, const std::string& date, const TuserLog& user, const std::string& recordIdFilter)
+TransferSheet LoadTransferSheet(Database& db, const std::string& date, const LoggedInUser& user, const std::string& recordIdFilter)
 {
     TransferSheet sheet;
     sheet.LoadedDate = date;
@@ -124,14 +124,14 @@ bool IsDroppableTransferLine(const TransferLine& line)
     return IsBlank(line.frombank) && IsBlank(line.tobank) && IsBlank(line.frombankid) && IsBlank(line.tobankid);
 }
 
-std::optional<std::string> CheckTransferSave(const TransferSheet& sheet, const TuserLog& user)
+std::optional<std::string> CheckTransferSave(const TransferSheet& sheet, const LoggedInUser& user)
 {
     if (crossesMonth(sheet, user)) return std::string(CrossMonthMessage);
     if (sheet.lines.empty() && !sheet.Modifying) return std::string("没有可以保存的记录！");
     return std::nullopt;
 }
 
-std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sheet, const TuserLog& user)
+std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sheet, const LoggedInUser& user)
 {
     if (sheet.Modifying && !IsValidDateText(sheet.LoadedDate)) throw Error("载入的日期不正确：" + sheet.LoadedDate);
     if (crossesMonth(sheet, user)) throw Error(CrossMonthMessage);

@@ -47,7 +47,7 @@ extern const char* const TooFewAccountsMessage;
 // account or person no longer exists is shown too, the missing name replaced
 // by its id ("BAK00000009(帐户不存在)"); saving it unchanged is refused by the
 // account check, so the user sees it and can delete or correct it.
-TransferSheet LoadTransferSheet(Database& db, const std::string& date, const TuserLog& user,
+TransferSheet LoadTransferSheet(Database& db, const std::string& date, const LoggedInUser& user,
                                 const std::string& recordIdFilter = {});
 // "2024-05-01 您没有录入任何转帐记录。"
 std::string NoTransfersMessage(const std::string& date);
@@ -57,13 +57,13 @@ std::optional<LineProblem> CheckTransferLine(const TransferLine& line);
 // A stored line whose two account names are both empty is dropped at once.
 bool IsDroppableTransferLine(const TransferLine& line);
 // The cross-month rule and "没有可以保存的记录！".
-std::optional<std::string> CheckTransferSave(const TransferSheet& sheet, const TuserLog& user);
+std::optional<std::string> CheckTransferSave(const TransferSheet& sheet, const LoggedInUser& user);
 
 // Reverses and deletes exactly the pairs the day's load shows (only the pair
 // of RecordIdFilter when set): each incoming line with the partner line it
 // points at. Then writes each line as a new pair. One transaction; throws
 // Error and changes nothing on failure. Returns the numbers written, outgoing
 // then incoming for each line.
-std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sheet, const TuserLog& user);
+std::vector<std::string> PostTransferSheet(Database& db, const TransferSheet& sheet, const LoggedInUser& user);
 
 } // namespace engine

@@ -1,4 +1,4 @@
-// Tsysvalue: the session of one running program. Holds the settings file, the
+// Session: the session of one running program. Holds the settings file, the
 // greeting, the preferred input method, the database connection, the logged-in
 // user and the calendar messages, for the life of the process.
 //
@@ -18,7 +18,7 @@
 
 namespace engine {
 
-struct TuserLog {
+struct LoggedInUser {
     std::string UserId;
     std::string UserCode;
     std::string UserName;
@@ -57,10 +57,10 @@ DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile&
 // whether the copy was started.
 bool StartUpdaterCopy(const std::string& folder);
 
-class Tsysvalue {
+class Session {
 public:
     // launchUpdater: false in tests and tools that must not start programs.
-    explicit Tsysvalue(std::string dataFolder, bool launchUpdater = true);
+    explicit Session(std::string dataFolder, bool launchUpdater = true);
 
     const std::string& dataFolder() const { return m_dataFolder; }
     SettingsFile& settings() { return *m_settings; }
@@ -87,7 +87,7 @@ public:
         m_folderLock.reset();
     }
 
-    TuserLog CurrentUser;
+    LoggedInUser CurrentUser;
     std::vector<std::string> CalendarMessages;
     unsigned ThemeColour = 0;
 

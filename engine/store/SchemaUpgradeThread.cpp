@@ -1,18 +1,18 @@
-#include "engine/store/TdbThread.h"
+#include "engine/store/SchemaUpgradeThread.h"
 
 namespace engine {
 
-TdbThread::TdbThread(Database& db, UpgradeOptions options)
+SchemaUpgradeThread::SchemaUpgradeThread(Database& db, UpgradeOptions options)
 {
     m_thread = std::thread([this, &db, options = std::move(options)] { m_result = RunSchemaUpgrade(db, options); });
 }
 
-TdbThread::~TdbThread()
+SchemaUpgradeThread::~SchemaUpgradeThread()
 {
     wait();
 }
 
-const UpgradeResult& TdbThread::wait()
+const UpgradeResult& SchemaUpgradeThread::wait()
 {
     if (!m_joined) {
         if (m_thread.joinable()) m_thread.join();

@@ -2,7 +2,7 @@
 // hint. The login code is matched exactly and always as data: a code holding a
 // quote character is just a code.
 #pragma once
-#include "engine/shell/Tsysvalue.h"
+#include "engine/shell/Session.h"
 
 #include <string>
 
@@ -14,7 +14,7 @@ enum class LoginOutcome { Ok, NoSuchUser, WrongPassword };
 
 struct LoginCheck {
     LoginOutcome outcome = LoginOutcome::NoSuchUser;
-    TuserLog user; // filled when outcome is Ok
+    LoggedInUser user; // filled when outcome is Ok
 };
 
 // code is taken as given (the dialog trims it); the password is compared with
