@@ -6,6 +6,8 @@
 // With QUORVANTA_SHOTS=<folder> set, a filled expense and income sheet are also
 // saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
 #include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
@@ -42,6 +44,7 @@
 #include <memory>
 
 using testsupport::TestHome;
+using testsupport::yuan;
 using ui::DaySheetWindow;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
@@ -67,11 +70,6 @@ void addAccount(engine::Database& db, const char* id, const char* shortName, boo
                             " Loan, Owner, Iskzf, Remark, beactive)"
                             " values(:id, :name, :name, ' ', ' ', 0, 0, 0, '%', :payable, ' ', 1)");
     q.bind(":id", id).bind(":name", shortName).bindYesNo(":payable", payable).exec();
-}
-
-engine::Money yuan(double v)
-{
-    return engine::Money::fromDouble(v);
 }
 
 QString today()
@@ -416,7 +414,8 @@ private slots:
         QTRY_VERIFY(m_form->personBox()->hasFocus());
         m_form->personBox()->setEditText(QStringLiteral("系统管理员"));
         grid()->setFocus(Qt::TabFocusReason);
-        QTest::qWait(20);
+        // The focus must stay: let the person box's deferred check run, then look.
+        testsupport::drainEvents();
         QVERIFY(grid()->hasFocus());
         QVERIFY(answers.messages().empty());
 

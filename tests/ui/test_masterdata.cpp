@@ -5,6 +5,9 @@
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
+#include "support/Modal.h"
 #include "support/Toolbar.h"
 
 #include "engine/Error.h"
@@ -58,6 +61,8 @@
 #include <memory>
 
 using testsupport::TestHome;
+using testsupport::whenModal;
+using testsupport::yuan;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 
@@ -108,11 +113,6 @@ int count(engine::Database& db, const std::string& sql, const std::string& v = {
     return static_cast<int>(value(db, sql, v));
 }
 
-std::int64_t yuan(std::int64_t n)
-{
-    return engine::Money::fromYuan(n).units();
-}
-
 // Names the category whose in-place editor is open (after "新增").
 void nameInPlace(ui::CategoryTreeWindow& w, const QString& name)
 {
@@ -129,31 +129,14 @@ std::string scalarText(engine::Database& db, const std::string& sql, const std::
     return q.step() ? q.text(0) : std::string("<none>");
 }
 
-// Runs act on the modal dialog of type T once it is open. Whatever act does,
-// the dialog is closed afterwards, so a test never hangs on it.
-template <typename T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    timer->start();
-}
-
 // Moves the focus out of edit to next and lets the leave check run.
 void leave(QLineEdit* edit, QWidget* next)
 {
     edit->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     next->setFocus(Qt::TabFocusReason);
-    QTest::qWait(30);
+    // Some callers check that the leave check said nothing: drain, not wait.
+    testsupport::drainEvents();
 }
 
 void shot(QWidget* w, const QString& name)
@@ -163,7 +146,8 @@ void shot(QWidget* w, const QString& name)
     QDir().mkpath(folder);
     w->resize(w->size().expandedTo(w->sizeHint()));
     w->show();
-    QTest::qWait(60);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    testsupport::drainEvents();
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -300,8 +284,7 @@ private slots:
         QVERIFY(alive && w->isVisible());
         answers.queueAnswer(MessageAnswer::Ok);
         w->action(QStringLiteral("TBClose"))->trigger();
-        QTest::qWait(10);
-        QVERIFY(!alive || !alive->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 5000);
         QCOMPARE(scalarText(home.db(), "select TreeNodeCode from TreeStruMx where TreeNodeCaption=:v", "工资收入"),
                  std::string("0000"));
         QVERIFY(answers.unanswered().isEmpty());
@@ -920,8 +903,8 @@ private slots:
         });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(scalarText(db, "select ShortName from BankType where BankId=:v", "BAK00000002"), std::string("招行一卡通"));
-        QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80));
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500));
+        QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80).units());
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500).units());
     }
 
     void accountDeleteOrRetire()
@@ -957,7 +940,7 @@ private slots:
         QVERIFY(!w.selectId(QStringLiteral("BAK00000003")));
         QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 0);
         QCOMPARE(count(db, "select Iskzf from BankType where BankId=:v", "BAK00000003"), 0);
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400).units());
         QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 2);
 
         // The cash account stays.
@@ -1005,13 +988,13 @@ private slots:
             QCOMPARE(d->amount(), engine::Money::fromYuan(-50));
         });
         w.action(QStringLiteral("TBAdjust"))->trigger();
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150).units());
         engine::Statement q(db, "select recordid, RecordType, Rmoney, Rdate, userid, Customer from consume_record"
                                 " where BankId='BAK00000002'");
         QVERIFY(q.step());
         QVERIFY(QString::fromStdString(q.text(0)).startsWith(QStringLiteral("BTZ")));
         QCOMPARE(q.text(1), std::string("建设银行余额调整"));
-        QCOMPARE(q.int64(2), yuan(-50));
+        QCOMPARE(q.int64(2), yuan(-50).units());
         QCOMPARE(q.text(3), std::string("2024-03-09"));
         QCOMPARE(q.text(4), kAdmin);
         QCOMPARE(q.text(5), kAdmin);
@@ -1022,7 +1005,7 @@ private slots:
         whenModal<ui::BalanceAdjustmentDialog>([](ui::BalanceAdjustmentDialog* d) { QVERIFY(d->confirm()); });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("余额调整(&G)")));
         QCOMPARE(count(db, "select count(*) from consume_record"), 1);
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150).units());
         QVERIFY(answers.unanswered().isEmpty());
     }
 

@@ -5,6 +5,9 @@
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
+#include "support/Modal.h"
 #include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
@@ -43,6 +46,8 @@
 #include <functional>
 
 using testsupport::TestHome;
+using testsupport::whenModal;
+using testsupport::yuan;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 using ui::TransferSheet;
@@ -70,8 +75,6 @@ namespace {
 const std::string kAdmin = "HRH00000001";
 const std::string kCash = "BAK00000001";
 const std::string kCard = "BAK00000002";
-
-Money yuan(std::int64_t n) { return Money::fromYuan(n); }
 
 // An account whose opening balance comes from an adjustment line, so that the
 // stored balance is what the ledger implies.
@@ -205,31 +208,14 @@ void enterLine(TransferSheet& w, int row, const QString& from, const QString& to
     typeInto(w, row, TransferSheet::ColRmoney, amount);
 }
 
-// Runs act on the modal dialog of type T once it is open; the dialog is
-// closed afterwards whatever act did, so a test never hangs on it.
-template <typename T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-        if (dialog->isVisible()) dialog->close();
-    });
-    timer->start();
-}
-
 void shot(QWidget* w, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUORVANTA_SHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     w->show();
-    QTest::qWait(80);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    testsupport::drainEvents();
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -455,7 +441,8 @@ private slots:
         QTRY_VERIFY(person->hasFocus());
         person->setEditText(QStringLiteral("系统管理员"));
         w->grid()->setFocus(Qt::TabFocusReason);
-        QTest::qWait(30);
+        // The focus must stay: let the person box's deferred check run, then look.
+        testsupport::drainEvents();
         QVERIFY(w->grid()->hasFocus());
     }
 
