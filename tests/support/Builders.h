@@ -7,6 +7,7 @@
 #include "engine/shell/Login.h"
 #include "engine/store/Database.h"
 #include "engine/store/Money.h"
+#include "engine/store/PasswordScrambler.h"
 #include "engine/store/RecordNumber.h"
 
 #include <string>
@@ -29,6 +30,49 @@ inline engine::LoggedInUser addPerson(engine::Database& db, const std::string& n
                           " values(:id,:code,:name,' ',' ',' ',:admin,'男',0)");
     st.bind(":id", u.UserId).bind(":code", u.UserCode).bind(":name", name).bindYesNo(":admin", isAdmin).exec();
     return u;
+}
+
+// A person row with a number and code of the test's choosing, as the person
+// card stores one; the password is "pw". For window tests that name people by
+// their numbers: addPersonRow(db, {.id = "HRH00000002", .code = "li", .name = "李四"}).
+struct PersonRow {
+    std::string id;
+    std::string code;
+    std::string name;
+    bool isAdmin = false;
+    bool canQuery = false;
+};
+
+inline void addPersonRow(engine::Database& db, const PersonRow& p)
+{
+    auto st = db.prepare("insert into UserDoc(userid,UserCode,UserName,UserPassword,Relation,Birthday,admin,sexid,pasask,"
+                          "pasans,query) values(:id,:code,:name,:pw,' ',' ',:admin,'男 ',' ',' ',:query)");
+    st.bind(":id", p.id).bind(":code", p.code).bind(":name", p.name).bind(":pw", engine::ScramblePassword("pw"))
+        .bindYesNo(":admin", p.isAdmin).bindYesNo(":query", p.canQuery).exec();
+}
+
+// An account row with a number of the test's choosing and the stored balance,
+// borrowed and lent amounts as given, with no ledger line behind them (the
+// account list and card look at the row itself). The name defaults to the
+// short name.
+struct AccountRow {
+    std::string id;
+    std::string shortName;
+    std::string name = {};
+    std::string owner = "%";
+    bool payable = true;
+    engine::Money balance = {};
+    engine::Money borrow = {};
+    engine::Money loan = {};
+};
+
+inline void addAccountRow(engine::Database& db, const AccountRow& a)
+{
+    auto st = db.prepare("insert into BankType(BankId,BankName,ShortName,BankCard,BankUser,RMoney,Borrow,Loan,Owner,Iskzf,"
+                          "Remark,beactive) values(:id,:name,:short,' ',' ',:money,:borrow,:loan,:owner,:payable,' ',1)");
+    st.bind(":id", a.id).bind(":name", a.name.empty() ? a.shortName : a.name).bind(":short", a.shortName)
+        .bind(":money", a.balance).bind(":borrow", a.borrow).bind(":loan", a.loan).bind(":owner", a.owner)
+        .bindYesNo(":payable", a.payable).exec();
 }
 
 // An account with an opening balance (entered as a balance adjustment line).

@@ -10,11 +10,12 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace testsupport {
 
-// Runs act on the modal dialog of type T once it is open; the dialog is
-// rejected afterwards if act left it open.
+// Runs act on the modal window of type T once it is open; the window is
+// rejected (a dialog) or closed (a modal sheet) afterwards if act left it open.
 template <typename T>
 void whenModal(std::function<void(T*)> act, int timeoutMs = 5000)
 {
@@ -28,7 +29,10 @@ void whenModal(std::function<void(T*)> act, int timeoutMs = 5000)
             timer->stop();
             timer->deleteLater();
             act(dialog);
-            if (dialog->isVisible()) dialog->reject();
+            if (dialog->isVisible()) {
+                if constexpr (std::is_base_of_v<QDialog, T>) dialog->reject();
+                else dialog->close();
+            }
             return;
         }
         if (clock->elapsed() < timeoutMs) return;

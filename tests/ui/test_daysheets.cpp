@@ -6,6 +6,8 @@
 // With QUORVANTA_SHOTS=<folder> set, a filled expense and income sheet are also
 // saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
 #include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
@@ -42,6 +44,7 @@
 #include <memory>
 
 using testsupport::TestHome;
+using testsupport::yuan;
 using ui::DaySheetWindow;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
@@ -51,28 +54,6 @@ namespace {
 const char* const kAdmin = "HRH00000001";
 const char* const kPlain = "HRH00000002";
 const QString kPrintQuestion = QStringLiteral("单据存盘成功，是否需要打印？");
-
-void addPerson(engine::Database& db, const char* id, const char* code, const char* name, bool admin)
-{
-    engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, Relation, Birthday, admin,"
-                            " sexid, pasask, pasans, query) values(:id, :code, :name, :pw, ' ', ' ', :admin, '男 ',"
-                            " ' ', ' ', 0)");
-    q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw"))
-        .bindYesNo(":admin", admin).exec();
-}
-
-void addAccount(engine::Database& db, const char* id, const char* shortName, bool payable)
-{
-    engine::Statement q(db, "insert into BankType(BankId, BankName, ShortName, BankCard, BankUser, RMoney, Borrow,"
-                            " Loan, Owner, Iskzf, Remark, beactive)"
-                            " values(:id, :name, :name, ' ', ' ', 0, 0, 0, '%', :payable, ' ', 1)");
-    q.bind(":id", id).bind(":name", shortName).bindYesNo(":payable", payable).exec();
-}
-
-engine::Money yuan(double v)
-{
-    return engine::Money::fromDouble(v);
-}
 
 QString today()
 {
@@ -241,9 +222,9 @@ private slots:
     {
         m_home = std::make_unique<TestHome>();
         m_home->loginAs(kAdmin);
-        addPerson(db(), kPlain, "zs", "张三", /*admin*/ false);
-        addAccount(db(), "BAK00000002", "工商银行", /*payable*/ true);
-        addAccount(db(), "BAK00000003", "定期存款", /*payable*/ false);
+        testsupport::addPersonRow(db(), {.id = kPlain, .code = "zs", .name = "张三"});
+        testsupport::addAccountRow(db(), {.id = "BAK00000002", .shortName = "工商银行"});
+        testsupport::addAccountRow(db(), {.id = "BAK00000003", .shortName = "定期存款", .payable = false});
         ui::InstallDefaultReportTemplates(m_home->path());
         m_picks.clear();
         m_pickedTrees.clear();
@@ -416,7 +397,8 @@ private slots:
         QTRY_VERIFY(m_form->personBox()->hasFocus());
         m_form->personBox()->setEditText(QStringLiteral("系统管理员"));
         grid()->setFocus(Qt::TabFocusReason);
-        QTest::qWait(20);
+        // The focus must stay: let the person box's deferred check run, then look.
+        testsupport::drainEvents();
         QVERIFY(grid()->hasFocus());
         QVERIFY(answers.messages().empty());
 

@@ -5,6 +5,9 @@
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
+#include "support/Modal.h"
 #include "support/Toolbar.h"
 
 #include "engine/Error.h"
@@ -58,32 +61,14 @@
 #include <memory>
 
 using testsupport::TestHome;
+using testsupport::whenModal;
+using testsupport::yuan;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 
 namespace {
 
 const std::string kAdmin = "HRH00000001";
-
-void addPerson(engine::Database& db, const char* id, const char* code, const char* name, bool admin, bool query = false)
-{
-    engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, Relation, Birthday, admin,"
-                            " sexid, pasask, pasans, query) values(:id, :code, :name, :pw, ' ', ' ', :admin, '男 ',"
-                            " ' ', ' ', :query)");
-    q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw"))
-        .bindYesNo(":admin", admin).bindYesNo(":query", query).exec();
-}
-
-void addAccount(engine::Database& db, const char* id, const char* name, const char* shortName, const char* owner,
-                std::int64_t yuan, std::int64_t borrow = 0, std::int64_t loan = 0)
-{
-    engine::Statement q(db, "insert into BankType(BankId, BankName, ShortName, BankCard, BankUser, RMoney, Borrow,"
-                            " Loan, Owner, Iskzf, Remark, beactive)"
-                            " values(:id, :name, :short, ' ', ' ', :m, :b, :l, :owner, -1, ' ', 1)");
-    q.bind(":id", id).bind(":name", name).bind(":short", shortName).bind(":owner", owner)
-        .bind(":m", engine::Money::fromYuan(yuan)).bind(":b", engine::Money::fromYuan(borrow))
-        .bind(":l", engine::Money::fromYuan(loan)).exec();
-}
 
 // One ledger line, enough for the rules that look at consume_record.
 void addLedgerLine(engine::Database& db, const char* recordId, const std::string& treeNodeId, const char* bankId,
@@ -108,11 +93,6 @@ int count(engine::Database& db, const std::string& sql, const std::string& v = {
     return static_cast<int>(value(db, sql, v));
 }
 
-std::int64_t yuan(std::int64_t n)
-{
-    return engine::Money::fromYuan(n).units();
-}
-
 // Names the category whose in-place editor is open (after "新增").
 void nameInPlace(ui::CategoryTreeWindow& w, const QString& name)
 {
@@ -129,31 +109,14 @@ std::string scalarText(engine::Database& db, const std::string& sql, const std::
     return q.step() ? q.text(0) : std::string("<none>");
 }
 
-// Runs act on the modal dialog of type T once it is open. Whatever act does,
-// the dialog is closed afterwards, so a test never hangs on it.
-template <typename T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-        if (dialog->isVisible()) dialog->reject();
-    });
-    timer->start();
-}
-
 // Moves the focus out of edit to next and lets the leave check run.
 void leave(QLineEdit* edit, QWidget* next)
 {
     edit->setFocus(Qt::OtherFocusReason);
     QApplication::processEvents();
     next->setFocus(Qt::TabFocusReason);
-    QTest::qWait(30);
+    // Some callers check that the leave check said nothing: drain, not wait.
+    testsupport::drainEvents();
 }
 
 void shot(QWidget* w, const QString& name)
@@ -163,7 +126,8 @@ void shot(QWidget* w, const QString& name)
     QDir().mkpath(folder);
     w->resize(w->size().expandedTo(w->sizeHint()));
     w->show();
-    QTest::qWait(60);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    testsupport::drainEvents();
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -300,8 +264,7 @@ private slots:
         QVERIFY(alive && w->isVisible());
         answers.queueAnswer(MessageAnswer::Ok);
         w->action(QStringLiteral("TBClose"))->trigger();
-        QTest::qWait(10);
-        QVERIFY(!alive || !alive->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!alive || !alive->isVisible(), 5000);
         QCOMPARE(scalarText(home.db(), "select TreeNodeCode from TreeStruMx where TreeNodeCaption=:v", "工资收入"),
                  std::string("0000"));
         QVERIFY(answers.unanswered().isEmpty());
@@ -749,7 +712,7 @@ private slots:
         QFETCH(bool, userIsAdmin);
         QFETCH(int, edition);
         TestHome home;
-        addPerson(home.db(), "HRH00000002", "li", "李四", false);
+        testsupport::addPersonRow(home.db(), {.id = "HRH00000002", .code = "li", .name = "李四"});
         home.loginAs(userIsAdmin ? kAdmin : "HRH00000002");
         ScriptedAnswerer answers;
         const auto user = home.session().CurrentUser;
@@ -778,8 +741,8 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        addPerson(db, "HRH00000002", "li", "李四", false);
-        addPerson(db, "HRH00000003", "wang", "王五", false);
+        testsupport::addPersonRow(db, {.id = "HRH00000002", .code = "li", .name = "李四"});
+        testsupport::addPersonRow(db, {.id = "HRH00000003", .code = "wang", .name = "王五"});
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000001", "HRH00000002", -30);
         db.exec("update BankType set RMoney=300000 where BankId='BAK00000001'"); // the refund raised the cash
         ui::PeopleListWindow w(home.session());
@@ -823,7 +786,7 @@ private slots:
     void personListWithoutRightsShowsOwnRow()
     {
         TestHome home;
-        addPerson(home.db(), "HRH00000002", "li", "李四", false);
+        testsupport::addPersonRow(home.db(), {.id = "HRH00000002", .code = "li", .name = "李四"});
         home.loginAs("HRH00000002");
         ScriptedAnswerer answers;
         ui::PeopleListWindow w(home.session());
@@ -905,7 +868,7 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        addAccount(db, "BAK00000002", "招商银行", "招行", "%", 500, 80, 30);
+        testsupport::addAccountRow(db, {.id = "BAK00000002", .shortName = "招行", .name = "招商银行", .balance = yuan(500), .borrow = yuan(80), .loan = yuan(30)});
         ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
         w.show();
         QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
@@ -920,8 +883,8 @@ private slots:
         });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(scalarText(db, "select ShortName from BankType where BankId=:v", "BAK00000002"), std::string("招行一卡通"));
-        QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80));
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500));
+        QCOMPARE(value(db, "select Borrow from BankType where BankId=:v", "BAK00000002"), yuan(80).units());
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(500).units());
     }
 
     void accountDeleteOrRetire()
@@ -930,8 +893,8 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        addAccount(db, "BAK00000002", "甲银行", "甲", "%", 0);
-        addAccount(db, "BAK00000003", "乙银行", "乙", "%", -400);
+        testsupport::addAccountRow(db, {.id = "BAK00000002", .shortName = "甲", .name = "甲银行", .balance = yuan(0)});
+        testsupport::addAccountRow(db, {.id = "BAK00000003", .shortName = "乙", .name = "乙银行", .balance = yuan(-400)});
         // 乙: an expense of 200 and an adjustment of -200; the amounts sum to 0.
         addLedgerLine(db, "XFH00000001", "TID00000002", "BAK00000003", kAdmin.c_str(), 200);
         addLedgerLine(db, "BTZ00000001", " ", "BAK00000003", kAdmin.c_str(), -200);
@@ -957,7 +920,7 @@ private slots:
         QVERIFY(!w.selectId(QStringLiteral("BAK00000003")));
         QCOMPARE(count(db, "select beactive from BankType where BankId=:v", "BAK00000003"), 0);
         QCOMPARE(count(db, "select Iskzf from BankType where BankId=:v", "BAK00000003"), 0);
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000003"), yuan(-400).units());
         QCOMPARE(count(db, "select count(*) from consume_record where BankId=:v", "BAK00000003"), 2);
 
         // The cash account stays.
@@ -974,7 +937,7 @@ private slots:
         home.loginAs(kAdmin);
         ScriptedAnswerer answers;
         auto& db = home.db();
-        addAccount(db, "BAK00000002", "建设银行", "建行", "%", 200);
+        testsupport::addAccountRow(db, {.id = "BAK00000002", .shortName = "建行", .name = "建设银行", .balance = yuan(200)});
         ui::AccountListWindow w(home.session(), engine::BankListMode::Maintenance);
         w.show();
         QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
@@ -1005,13 +968,13 @@ private slots:
             QCOMPARE(d->amount(), engine::Money::fromYuan(-50));
         });
         w.action(QStringLiteral("TBAdjust"))->trigger();
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150).units());
         engine::Statement q(db, "select recordid, RecordType, Rmoney, Rdate, userid, Customer from consume_record"
                                 " where BankId='BAK00000002'");
         QVERIFY(q.step());
         QVERIFY(QString::fromStdString(q.text(0)).startsWith(QStringLiteral("BTZ")));
         QCOMPARE(q.text(1), std::string("建设银行余额调整"));
-        QCOMPARE(q.int64(2), yuan(-50));
+        QCOMPARE(q.int64(2), yuan(-50).units());
         QCOMPARE(q.text(3), std::string("2024-03-09"));
         QCOMPARE(q.text(4), kAdmin);
         QCOMPARE(q.text(5), kAdmin);
@@ -1022,7 +985,7 @@ private slots:
         whenModal<ui::BalanceAdjustmentDialog>([](ui::BalanceAdjustmentDialog* d) { QVERIFY(d->confirm()); });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("余额调整(&G)")));
         QCOMPARE(count(db, "select count(*) from consume_record"), 1);
-        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150));
+        QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150).units());
         QVERIFY(answers.unanswered().isEmpty());
     }
 
@@ -1030,12 +993,12 @@ private slots:
     {
         TestHome home;
         auto& db = home.db();
-        addPerson(db, "HRH00000002", "li", "李四", false, false);
-        addPerson(db, "HRH00000003", "wang", "王五", false, true);
+        testsupport::addPersonRow(db, {.id = "HRH00000002", .code = "li", .name = "李四"});
+        testsupport::addPersonRow(db, {.id = "HRH00000003", .code = "wang", .name = "王五", .canQuery = true});
         db.exec("update BankType set RMoney=" + std::to_string(engine::Money::fromYuan(10).units()));
-        addAccount(db, "BAK00000002", "李四工资卡", "李卡", "HRH00000002", 300, 20, 5);
-        addAccount(db, "BAK00000003", "王五存折", "王折", "HRH00000003", 1000, 0, 200);
-        addAccount(db, "BAK00000004", "旧存折", "旧折", "HRH00000002", 999);
+        testsupport::addAccountRow(db, {.id = "BAK00000002", .shortName = "李卡", .name = "李四工资卡", .owner = "HRH00000002", .balance = yuan(300), .borrow = yuan(20), .loan = yuan(5)});
+        testsupport::addAccountRow(db, {.id = "BAK00000003", .shortName = "王折", .name = "王五存折", .owner = "HRH00000003", .balance = yuan(1000), .borrow = yuan(0), .loan = yuan(200)});
+        testsupport::addAccountRow(db, {.id = "BAK00000004", .shortName = "旧折", .name = "旧存折", .owner = "HRH00000002", .balance = yuan(999)});
         db.exec("update BankType set beactive=0 where BankId='BAK00000004'");
         ScriptedAnswerer answers;
 
@@ -1073,7 +1036,7 @@ private slots:
         QVERIFY(w.grid()->currentIndex().row() > 0);
         db.exec("update BankType set RMoney=RMoney+" + std::to_string(engine::Money::fromYuan(1).units())
                 + " where BankId='BAK00000003'");
-        addAccount(db, "BAK00000005", "工商银行", "工卡", "%", 0);   // listed first
+        testsupport::addAccountRow(db, {.id = "BAK00000005", .shortName = "工卡", .name = "工商银行", .balance = yuan(0)});   // listed first
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("刷新(&R)")));
         QCOMPARE(w.grid()->footerText(ui::AccountListWindow::ColRMoney), QStringLiteral("1311.00"));
         QCOMPARE(w.currentId(), QStringLiteral("BAK00000003"));

@@ -652,11 +652,11 @@ private slots:
         first.start(QStringLiteral(QUORVANTA_APP_PATH), {});
         QVERIFY(first.waitForStarted());
         QString state;
-        for (int i = 0; i < 100 && state != QStringLiteral("login"); ++i) {
-            QTest::qWait(100);
-            state = ui::SingleInstance::request(QStringLiteral("state"), name, 500);
-        }
-        QCOMPARE(state, QStringLiteral("login"));
+        QVERIFY2(QTest::qWaitFor([&] {
+                     state = ui::SingleInstance::request(QStringLiteral("state"), name, 500);
+                     return state == QStringLiteral("login");
+                 }, 10000),
+                 qPrintable(QStringLiteral("state: ") + state));
 
         QProcess second;
         second.setProcessEnvironment(env);

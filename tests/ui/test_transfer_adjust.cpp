@@ -5,6 +5,9 @@
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Builders.h"
+#include "support/Events.h"
+#include "support/Modal.h"
 #include "support/Toolbar.h"
 
 #include "engine/ledger/BalanceChecker.h"
@@ -43,6 +46,8 @@
 #include <functional>
 
 using testsupport::TestHome;
+using testsupport::whenModal;
+using testsupport::yuan;
 using ui::MessageAnswer;
 using ui::ScriptedAnswerer;
 using ui::TransferSheet;
@@ -71,28 +76,15 @@ const std::string kAdmin = "HRH00000001";
 const std::string kCash = "BAK00000001";
 const std::string kCard = "BAK00000002";
 
-Money yuan(std::int64_t n) { return Money::fromYuan(n); }
-
 // An account whose opening balance comes from an adjustment line, so that the
 // stored balance is what the ledger implies.
-void addAccount(engine::Database& db, const char* id, const char* shortName, std::int64_t balance)
+void openAccount(engine::Database& db, const std::string& id, const char* shortName, std::int64_t balance)
 {
-    engine::Statement q(db, "insert into BankType(BankId, BankName, ShortName, BankCard, BankUser, RMoney, Borrow,"
-                            " Loan, Owner, Iskzf, Remark, beactive)"
-                            " values(:id, :name, :name, ' ', ' ', 0, 0, 0, '%', -1, ' ', 1)");
-    q.bind(":id", id).bind(":name", shortName).exec();
+    testsupport::addAccountRow(db, {.id = id, .shortName = shortName});
     engine::LoggedInUser admin;
     admin.UserId = kAdmin;
     admin.IsAdmin = true;
     engine::PostBalanceAdjustment(db, {id, yuan(balance), "2000-01-01"}, admin);
-}
-
-void addPerson(engine::Database& db, const char* id, const char* code, const char* name)
-{
-    engine::Statement q(db, "insert into UserDoc(userid, UserCode, UserName, UserPassword, Relation, Birthday, admin,"
-                            " sexid, pasask, pasans, query) values(:id, :code, :name, :pw, ' ', ' ', 0, '男 ',"
-                            " ' ', ' ', 0)");
-    q.bind(":id", id).bind(":code", code).bind(":name", name).bind(":pw", engine::ScramblePassword("pw")).exec();
 }
 
 Money balance(engine::Database& db, const std::string& bankId)
@@ -205,31 +197,14 @@ void enterLine(TransferSheet& w, int row, const QString& from, const QString& to
     typeInto(w, row, TransferSheet::ColRmoney, amount);
 }
 
-// Runs act on the modal dialog of type T once it is open; the dialog is
-// closed afterwards whatever act did, so a test never hangs on it.
-template <typename T>
-void whenModal(std::function<void(T*)> act)
-{
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-        if (dialog->isVisible()) dialog->close();
-    });
-    timer->start();
-}
-
 void shot(QWidget* w, const QString& name)
 {
     const QString folder = qEnvironmentVariable("QUORVANTA_SHOTS");
     if (folder.isEmpty()) return;
     QDir().mkpath(folder);
     w->show();
-    QTest::qWait(80);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    testsupport::drainEvents();
     w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
 }
 
@@ -260,7 +235,7 @@ private slots:
     {
         TestHome home;
         home.loginAs(kAdmin);
-        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        openAccount(home.db(), kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -302,7 +277,7 @@ private slots:
     {
         TestHome home;
         home.loginAs(kAdmin);
-        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        openAccount(home.db(), kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -324,7 +299,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -394,7 +369,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -422,7 +397,7 @@ private slots:
     {
         TestHome home;
         home.loginAs(kAdmin);
-        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        openAccount(home.db(), kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -455,7 +430,8 @@ private slots:
         QTRY_VERIFY(person->hasFocus());
         person->setEditText(QStringLiteral("系统管理员"));
         w->grid()->setFocus(Qt::TabFocusReason);
-        QTest::qWait(30);
+        // The focus must stay: let the person box's deferred check run, then look.
+        testsupport::drainEvents();
         QVERIFY(w->grid()->hasFocus());
     }
 
@@ -484,8 +460,8 @@ private slots:
             delete w;
         }
         // A user without advanced rights cannot change a day of an earlier month.
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
-        addPerson(db, "HRH00000002", "0002", "小明");
+        openAccount(db, kCard, "工资卡", 1000);
+        testsupport::addPersonRow(db, {.id = "HRH00000002", .code = "0002", .name = "小明"});
         home.loginAs("HRH00000002");
         const QDate lastMonth = QDate::currentDate().addMonths(-1);
         postTransfers(db, home.session().CurrentUser, lastMonth.toString(Qt::ISODate).toStdString(),
@@ -505,7 +481,7 @@ private slots:
     {
         TestHome home;
         home.loginAs(kAdmin);
-        addAccount(home.db(), kCard.c_str(), "工资卡", 1000);
+        openAccount(home.db(), kCard, "工资卡", 1000);
         ScriptedAnswerer answers;
         TransferSheet* w = openSheetByCommand(home);
         QVERIFY(w);
@@ -537,7 +513,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         const std::string day = today().toStdString();
         postTransfers(db, home.session().CurrentUser, day, {{kCash, kCard, 100}, {kCard, kCash, 30}});
         postTransfers(db, home.session().CurrentUser, "2001-01-02", {{kCard, kCash, 7}});
@@ -602,8 +578,8 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
-        addAccount(db, "BAK00000003", "旧存折", 0);
+        openAccount(db, kCard, "工资卡", 1000);
+        openAccount(db, "BAK00000003", "旧存折", 0);
         postTransfers(db, home.session().CurrentUser, today().toStdString(), {{kCash, kCard, 100}, {kCash, "BAK00000003", 50}});
         db.exec("delete from BankType where BankId='BAK00000003'");
 
@@ -644,7 +620,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         const std::string day = today().toStdString();
         postTransfers(db, home.session().CurrentUser, day, {{kCash, kCard, 100}, {kCard, kCash, 30}});
         ScriptedAnswerer answers;
@@ -684,8 +660,8 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
-        addAccount(db, "BAK00000003", "招商银行信用卡", 0);
+        openAccount(db, kCard, "工资卡", 1000);
+        openAccount(db, "BAK00000003", "招商银行信用卡", 0);
         postTransfers(db, home.session().CurrentUser, today().toStdString(),
                       {{kCash, kCard, 500}, {kCard, "BAK00000003", 1280}, {"BAK00000003", kCash, 66}});
         ScriptedAnswerer answers;
@@ -720,7 +696,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         const std::string id =
             engine::PostBalanceAdjustment(db, {kCard, yuan(stored), "2024-03-05"}, home.session().CurrentUser);
         const Money before = balance(db, kCard);
@@ -755,7 +731,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         const std::string id =
             engine::PostBalanceAdjustment(db, {kCard, yuan(200), "2024-03-05"}, home.session().CurrentUser);
         ScriptedAnswerer answers;
@@ -811,7 +787,7 @@ private slots:
         TestHome home;
         home.loginAs(kAdmin);
         auto& db = home.db();
-        addAccount(db, kCard.c_str(), "工资卡", 1000);
+        openAccount(db, kCard, "工资卡", 1000);
         const std::string id =
             engine::PostBalanceAdjustment(db, {kCard, yuan(-80), "2024-03-05"}, home.session().CurrentUser);
         ScriptedAnswerer answers;
