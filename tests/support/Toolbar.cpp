@@ -1,8 +1,12 @@
 #include "support/Toolbar.h"
 
 #include <QAction>
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <QToolBar>
+
+#include <stdexcept>
 
 namespace testsupport {
 
@@ -49,6 +53,16 @@ bool pressToolbarShortcut(QWidget* window, const QKeySequence& keys)
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QTest::keySequence(target, keys);
     return true;
+}
+
+bool pressOk(QDialog* dialog)
+{
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("BOk"));
+    if (!ok || !ok->isEnabled() || (dialog->isVisible() && !ok->isVisible()))
+        throw std::runtime_error("the dialog has no OK button to press");
+    dialog->setResult(0);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    return dialog->result() == QDialog::Accepted;
 }
 
 } // namespace testsupport

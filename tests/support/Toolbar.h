@@ -7,6 +7,7 @@
 #include <QString>
 
 class QAction;
+class QDialog;
 class QWidget;
 
 namespace testsupport {
@@ -24,5 +25,10 @@ bool pressToolbarButton(QWidget* window, const QString& caption);
 // active for Qt to deliver it. False when no enabled toolbar action of window
 // has that shortcut.
 bool pressToolbarShortcut(QWidget* window, const QKeySequence& keys);
+
+// Clicks the OK button (objectName "BOk") of a card or dialog as a person does
+// and tells whether that closed the dialog as accepted. A dialog without an
+// enabled, visible OK button throws, so the test fails.
+bool pressOk(QDialog* dialog);
 
 } // namespace testsupport

@@ -609,14 +609,14 @@ private slots:
                 card->codeEdit()->setText(QString::fromUtf8(s.code));
                 card->nameEdit()->setText(QString::fromUtf8(s.name));
                 card->passwordEdit()->setText(QString::fromUtf8(s.password));
-                QVERIFY(!card->confirm());
+                QVERIFY(!testsupport::pressOk(card));
                 QCOMPARE(answers.lastText(), QString::fromUtf8(s.message));
                 QVERIFY(card->isVisible());
             }
             card->codeEdit()->setText(QStringLiteral("zhang"));
             card->relationEdit()->setText(QStringLiteral("儿子"));
             card->sexCombo()->setCurrentIndex(0);
-            QVERIFY(card->confirm());
+            QVERIFY(testsupport::pressOk(card));
         });
         w.action(QStringLiteral("TBAdd"))->trigger();
 
@@ -642,7 +642,7 @@ private slots:
             QVERIFY(!card->isNewPerson());
             QCOMPARE(card->passwordEdit()->text(), QStringLiteral("abc1"));
             card->birthdayEdit()->setText(QStringLiteral("3月5日"));
-            QVERIFY(card->confirm());
+            QVERIFY(testsupport::pressOk(card));
         });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(answers.messages().size(), before);
@@ -828,11 +828,11 @@ private slots:
             leave(card->shortNameEdit(), card->cardEdit());
             QCOMPARE(answers.lastText(), QStringLiteral("当前帐户简称出现重复!请重新填写."));
             card->shortNameEdit()->setText(QStringLiteral("工行卡"));
-            QVERIFY(!card->confirm());
+            QVERIFY(!testsupport::pressOk(card));
             QCOMPARE(answers.lastText(), QStringLiteral("持有人不能为空,请选择持有人!"));
             QVERIFY(card->selectHolder(QStringLiteral("所有")));
             card->cardEdit()->setText(QStringLiteral("6222 0000 1111"));
-            QVERIFY(card->confirm());
+            QVERIFY(testsupport::pressOk(card));
         });
         w.action(QStringLiteral("TBAdd"))->trigger();
         QCOMPARE(w.model()->rowCount(), 2);
@@ -853,7 +853,7 @@ private slots:
             QCOMPARE(card->holderCombo()->currentText(), QStringLiteral("所有"));
             card->remarkEdit()->setText(QStringLiteral("钱包"));
             QVERIFY(card->editedCard().Iskzf);
-            QVERIFY(card->confirm());
+            QVERIFY(testsupport::pressOk(card));
         });
         db.exec("update BankType set Iskzf=0 where BankId='BAK00000001'");
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
@@ -875,11 +875,11 @@ private slots:
         whenModal<ui::AccountCardDialog>([&](ui::AccountCardDialog* card) {
             QCOMPARE(card->bankNameEdit()->text(), QStringLiteral("招商银行"));
             card->shortNameEdit()->setText(QStringLiteral("现金"));
-            QVERIFY(!card->confirm());
+            QVERIFY(!testsupport::pressOk(card));
             QCOMPARE(answers.lastText(), QStringLiteral("保存失败...\n当前帐户简称出现重复!请重新填写."));
             QVERIFY(card->isVisible());
             card->shortNameEdit()->setText(QStringLiteral("招行一卡通"));
-            QVERIFY(card->confirm());
+            QVERIFY(testsupport::pressOk(card));
         });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("修改(&U)")));
         QCOMPARE(scalarText(db, "select ShortName from BankType where BankId=:v", "BAK00000002"), std::string("招行一卡通"));
@@ -953,7 +953,7 @@ private slots:
             // Not a number: the label keeps its value, OK refuses.
             d->increaseEdit()->setText(QStringLiteral("-5x"));
             QCOMPARE(d->afterLabel()->text(), QStringLiteral("150"));
-            QVERIFY(!d->confirm());
+            QVERIFY(!testsupport::pressOk(d));
             QCOMPARE(answers.lastText(), QStringLiteral("\"-5x\"不是合法的数值！"));
             QVERIFY(d->isVisible());
             // Nor is an amount below the cent; the label does not take it either.
@@ -964,7 +964,7 @@ private slots:
             QVERIFY(d->isVisible());
             d->increaseEdit()->setText(QStringLiteral("-50"));
             d->dateEdit()->setDate(QDate(2024, 3, 9));
-            QVERIFY(d->confirm());
+            QVERIFY(testsupport::pressOk(d));
             QCOMPARE(d->amount(), engine::Money::fromYuan(-50));
         });
         w.action(QStringLiteral("TBAdjust"))->trigger();
@@ -982,7 +982,7 @@ private slots:
 
         // An adjustment of 0 writes nothing.
         QVERIFY(w.selectId(QStringLiteral("BAK00000002")));
-        whenModal<ui::BalanceAdjustmentDialog>([](ui::BalanceAdjustmentDialog* d) { QVERIFY(d->confirm()); });
+        whenModal<ui::BalanceAdjustmentDialog>([](ui::BalanceAdjustmentDialog* d) { QVERIFY(testsupport::pressOk(d)); });
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("余额调整(&G)")));
         QCOMPARE(count(db, "select count(*) from consume_record"), 1);
         QCOMPARE(value(db, "select RMoney from BankType where BankId=:v", "BAK00000002"), yuan(150).units());

@@ -745,7 +745,7 @@ private slots:
                            QStringLiteral("工资卡"), QString::fromStdString(kCard));
         v.show();
         v.newAmount()->setText(QStringLiteral("1x0"));
-        QVERIFY(!v.confirmChange());
+        QVERIFY(!testsupport::pressOk(&v));
         QCOMPARE(answers.lastText(), QStringLiteral("\"1x0\"不是合法的数值！"));
         QVERIFY(v.isVisible());
         unchanged();
@@ -761,7 +761,7 @@ private slots:
                              QStringLiteral("工资卡"), QString::fromStdString(kCard));
         QCOMPARE(bad.newDate()->text().trimmed(), QString());
         bad.newAmount()->setText(QStringLiteral("150"));
-        QVERIFY(!bad.confirmChange());
+        QVERIFY(!testsupport::pressOk(&bad));
         QCOMPARE(answers.lastText(), QStringLiteral("请选择日期！"));
         unchanged();
 
@@ -769,7 +769,7 @@ private slots:
         ui::AdjustmentVoucherDialog other(home.session(), QStringLiteral("2024-03-05"), QString::fromStdString(id), QStringLiteral("200.00"),
                                QStringLiteral("现金"), QString::fromStdString(kCash));
         other.newAmount()->setText(QStringLiteral("150"));
-        QVERIFY(!other.confirmChange());
+        QVERIFY(!testsupport::pressOk(&other));
         QVERIFY(answers.lastText().startsWith(QStringLiteral("保存失败...\n")));
         unchanged();
 
@@ -777,7 +777,7 @@ private slots:
         ui::AdjustmentVoucherDialog transfer(home.session(), QStringLiteral("2024-03-05"), QStringLiteral("BCK00000001"), QStringLiteral("5.00"),
                                   QStringLiteral("工资卡"), QString::fromStdString(kCard));
         transfer.newAmount()->setText(QStringLiteral("150"));
-        QVERIFY(!transfer.confirmChange());
+        QVERIFY(testsupport::pressOk(&transfer));
         QCOMPARE(transfer.result(), int(QDialog::Accepted));
         unchanged();
     }
