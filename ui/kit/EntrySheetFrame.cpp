@@ -33,18 +33,23 @@ namespace {
 // takes the focus).
 class KeepFocusUnlessListed : public QObject {
 public:
-    explicit KeepFocusUnlessListed(QComboBox* box) : QObject(box), m_box(box)
+    explicit KeepFocusUnlessListed(QComboBox* box)
+        : QObject(box), m_box(box), m_watchedBox(box), m_watchedEdit(box->lineEdit())
     {
         box->installEventFilter(this);
         box->lineEdit()->installEventFilter(this);
     }
 
+    // Compares plain object addresses only: a focus-out also arrives while the
+    // box and its line edit are being destroyed, when neither may be used as
+    // a combo box or line edit any more. The check runs later on this filter,
+    // which dies with the box.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if ((watched == m_box || watched == m_box->lineEdit()) && event->type() == QEvent::FocusOut) {
+        if ((watched == m_watchedBox || watched == m_watchedEdit) && event->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                QTimer::singleShot(0, m_box, [this] { check(); });
+                QTimer::singleShot(0, this, [this] { check(); });
         }
         return false;
     }
@@ -59,6 +64,8 @@ private:
     }
 
     QPointer<QComboBox> m_box;
+    const QObject* m_watchedBox;
+    const QObject* m_watchedEdit;
 };
 
 } // namespace
