@@ -1,6 +1,7 @@
 // The shared data grid: footer sums, typed editors and their refusals, Enter
 // navigation, title sorting, find, row colours, and the spreadsheet export of
 // what the grid shows.
+#include "support/Typing.h"
 #include "ui/kit/CalculatorPopup.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/ExportGridToFile.h"
@@ -112,22 +113,8 @@ QMap<QString, SheetCell> readSheet(const QString& path)
     return cells;
 }
 
-// Typing: key presses for plain ASCII, a committed input-method text otherwise
-// (QTest cannot press keys for Chinese characters).
-void typeText(QLineEdit* line, const QString& text)
-{
-    bool ascii = true;
-    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(line, text);
-    else line->insert(text);
-}
-
-QLineEdit* editorLine(QWidget* editor)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
-    if (auto* drop = qobject_cast<DropDownEdit*>(editor)) return drop->lineEdit();
-    return qobject_cast<QLineEdit*>(editor);
-}
+using testsupport::editorLine;
+using testsupport::typeText;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // With QUORVANTA_SHOTS=<folder> set, the sheet with lines and the voucher are
 // also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Typing.h"
 #include "support/Builders.h"
 #include "support/Events.h"
 #include "support/Modal.h"
@@ -141,21 +142,8 @@ void postTransfers(engine::Database& db, const engine::LoggedInUser& user, const
 
 QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
 
-// Typing: key presses for plain ASCII, a committed input-method text otherwise.
-void typeText(QLineEdit* line, const QString& text)
-{
-    bool ascii = true;
-    for (const QChar c : text) ascii = ascii && c.unicode() < 0x80;
-    if (ascii) QTest::keyClicks(line, text);
-    else line->insert(text);
-}
-
-QLineEdit* editorLine(QWidget* editor)
-{
-    if (auto* combo = qobject_cast<QComboBox*>(editor)) return combo->lineEdit();
-    if (auto* drop = qobject_cast<ui::DropDownEdit*>(editor)) return drop->lineEdit();
-    return qobject_cast<QLineEdit*>(editor);
-}
+using testsupport::editorLine;
+using testsupport::typeText;
 
 // Opens the cell's editor, types text over its content and presses Enter.
 void typeInto(TransferSheet& w, int row, int column, const QString& text)
