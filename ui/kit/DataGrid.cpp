@@ -482,6 +482,20 @@ bool DataGrid::allowLeave(int fromRow)
     return ok;
 }
 
+void DataGrid::setPickListReader(int column, PickListReader read)
+{
+    if (read) m_pickReaders[column] = std::move(read);
+    else m_pickReaders.erase(column);
+}
+
+std::optional<QString> DataGrid::readPickListText(int column, const QString& typed) const
+{
+    if (auto it = m_pickReaders.find(column); it != m_pickReaders.end()) return it->second(typed);
+    const QString trimmed = typed.trimmed();
+    if (!trimmed.isEmpty() && !pickList(column).contains(trimmed)) return std::nullopt;
+    return trimmed;
+}
+
 bool DataGrid::canLeaveCurrentRow()
 {
     if (QWidget* editor = activeEditor()) commitData(editor);

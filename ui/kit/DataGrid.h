@@ -36,6 +36,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace ui {
 
@@ -121,6 +122,13 @@ public:
     // stays).
     void setQuietPickListRefusal(bool quiet) { m_quietPickList = quiet; }
     bool quietPickListRefusal() const { return m_quietPickList; }
+    // How a text typed into a pick-list column becomes one of its names: the
+    // reader gives the name ("" clears the cell), or nothing to refuse the text
+    // as an unknown name is refused. Without a reader the trimmed text must be
+    // a name itself (or empty).
+    using PickListReader = std::function<std::optional<QString>(const QString& typed)>;
+    void setPickListReader(int column, PickListReader read);
+    std::optional<QString> readPickListText(int column, const QString& typed) const;
     // Starts editing the cell and opens its drop-down (list, calendar,
     // calculator); for an ellipsis column raises ellipsisClicked(). False when
     // the cell cannot be edited.
@@ -213,6 +221,7 @@ private:
     std::function<bool(int)> m_leaveGuard;
     bool m_inGuard = false;
     bool m_quietPickList = false;
+    std::map<int, PickListReader> m_pickReaders;
     bool m_appendOnDown = false;
 
     bool m_titleSorting = true;

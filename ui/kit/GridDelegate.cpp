@@ -127,12 +127,13 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     QVariant value;
 
     if (!names.isEmpty()) {
-        if (!trimmed.isEmpty() && !names.contains(trimmed)) {
+        const std::optional<QString> name = m_grid->readPickListText(c, typed);
+        if (!name) {
             m_grid->refuseValue(index, QStringLiteral("\"%1\"不在可选列表中，请从下拉列表中选择！").arg(trimmed),
                                 m_grid->quietPickListRefusal());
             return;
         }
-        value = trimmed;
+        value = *name;
     } else {
         switch (type) {
         case ColumnType::Money:

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <exception>
@@ -60,6 +61,35 @@ void ListWindowFrame::setFooterSums(int labelColumn, const QString& label, const
 {
     m_grid->setFooterText(labelColumn, label);
     for (int column : sumColumns) m_grid->setFooterSum(column);
+}
+
+void ListWindowFrame::addHeader(QWidget* header)
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    QWidget* gridArea = m_grid->parentWidget() == this ? static_cast<QWidget*>(m_grid) : m_grid->parentWidget();
+    box->insertWidget(box->indexOf(gridArea), header);
+}
+
+void ListWindowFrame::setSidePanel(QWidget* panel, int width)
+{
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    delete layout()->replaceWidget(m_grid, splitter);
+    splitter->addWidget(panel);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({width, qMax(width, this->width() - width)});
+}
+
+void ListWindowFrame::setGridEditable(bool editable)
+{
+    m_model->setReadOnly(!editable);
+    m_grid->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                     : QAbstractItemView::NoEditTriggers);
 }
 
 QAction* ListWindowFrame::addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
@@ -167,7 +197,7 @@ void ListWindowFrame::exportList()
 
 void ListWindowFrame::printList()
 {
-    PreviewGrid(this, m_grid, windowTitle(), QString(), m_printOrientation,
+    PreviewGrid(this, m_grid, windowTitle(), m_printHeading ? m_printHeading() : QString(), m_printOrientation,
                 m_grid->hasFooter() ? m_grid->footerTexts() : QStringList());
 }
 

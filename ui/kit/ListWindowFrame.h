@@ -69,6 +69,17 @@ protected:
     // Lists afresh each time the window is shown, staying on the same record.
     void setReloadOnShow(bool on) { m_reloadOnShow = on; }
 
+    // For windows that are more than a list. A row of fields above the grid
+    // (under the toolbar and the title).
+    void addHeader(QWidget* header);
+    // A panel left of the grid (a tree that narrows the rows), in a splitter.
+    void setSidePanel(QWidget* panel, int width);
+    // The grid takes typed values in the columns not marked read-only; rows
+    // are still neither added nor deleted by the grid.
+    void setGridEditable(bool editable);
+    // The text printed above the grid, asked for at each print.
+    void setPrintHeading(std::function<QString()> heading) { m_printHeading = std::move(heading); }
+
     // Toolbar buttons, in the order they are added.
     QAction* addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
                            std::function<void()> run);
@@ -95,6 +106,7 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_popup = nullptr;
+    std::function<QString()> m_printHeading;
 };
 
 } // namespace ui

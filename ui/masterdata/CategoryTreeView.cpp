@@ -2,7 +2,9 @@
 
 #include "ui/masterdata/CategoryTreeWindow.h"
 
+#include <QApplication>
 #include <QDrag>
+#include <QStyle>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -24,6 +26,38 @@ CategoryTreeView::CategoryTreeView(CategoryTreeWindow* form) : QTreeWidget(form)
     setDefaultDropAction(Qt::MoveAction);
     setDropIndicatorShown(true);
     setToolTip(QStringLiteral("按Ctrl+上下左右、或鼠标拖拽都可移动分类顺序"));
+}
+
+CategoryTreeView::CategoryTreeView(QWidget* parent) : QTreeWidget(parent), m_form(nullptr)
+{
+    setObjectName(QStringLiteral("TreeView1"));
+    setHeaderHidden(true);
+    setColumnCount(1);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void CategoryTreeView::showReadOnly(const engine::CategoryTree& tree, const QString& allCaption)
+{
+    clear();
+    QStyle* style = QApplication::style();
+    std::function<void(const engine::CategoryNode*, QTreeWidgetItem*)> add = [&](const engine::CategoryNode* node,
+                                                                                QTreeWidgetItem* parentItem) {
+        auto* item = parentItem ? new QTreeWidgetItem(parentItem) : new QTreeWidgetItem(this);
+        item->setText(0, QString::fromStdString(node->text));
+        item->setIcon(0, style->standardIcon(node->hasChildren() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon));
+        item->setData(0, NodeRole, QVariant::fromValue(reinterpret_cast<quintptr>(node)));
+        for (const auto& child : node->children) add(child.get(), item);
+    };
+    QTreeWidgetItem* top = nullptr;
+    if (!allCaption.isEmpty()) {
+        top = new QTreeWidgetItem(this);
+        top->setText(0, allCaption);
+        top->setIcon(0, style->standardIcon(QStyle::SP_DirIcon));
+    }
+    for (const auto& root : tree.roots()) add(root.get(), top);
+    expandAll();
 }
 
 engine::CategoryNode* CategoryTreeView::nodeOf(const QTreeWidgetItem* item)
@@ -105,14 +139,14 @@ void CategoryTreeView::dropEvent(QDropEvent* event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    m_form->dropNode(dragged, target);
+    if (m_form) m_form->dropNode(dragged, target);
     viewport()->update();
 }
 
 void CategoryTreeView::keyPressEvent(QKeyEvent* event)
 {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (modifiers == Qt::ControlModifier && state() != QAbstractItemView::EditingState) {
+    if (m_form && modifiers == Qt::ControlModifier && state() != QAbstractItemView::EditingState) {
         switch (event->key()) {
         case Qt::Key_Up: m_form->moveUp(); return;
         case Qt::Key_Down: m_form->moveDown(); return;

@@ -1,6 +1,7 @@
 // CategoryTreeView: the tree view of the category maintenance window. A drag
 // moves a category through the window's model (never by itself); Ctrl+arrow
-// keys run the window's move commands.
+// keys run the window's move commands. Made without a maintenance window it is
+// a read-only view that other windows use to narrow their rows by category.
 #pragma once
 #include "engine/masterdata/CategoryTree.h"
 
@@ -14,6 +15,11 @@ class CategoryTreeView : public QTreeWidget {
     Q_OBJECT
 public:
     explicit CategoryTreeView(CategoryTreeWindow* form);
+    // A read-only view (no editing, no dragging), whole rows selected.
+    explicit CategoryTreeView(QWidget* parent);
+    // Shows tree read-only, every node open. With allCaption, the categories
+    // hang under one top item of that text that carries no node (all of them).
+    void showReadOnly(const engine::CategoryTree& tree, const QString& allCaption = {});
 
     // Each item carries the address of its node under this role.
     static constexpr int NodeRole = Qt::UserRole + 1;

@@ -3,6 +3,7 @@
 #include "ui/app/CommandRegistry.h"
 
 #include "ui/kit/Text.h"
+#include "ui/ledger/BudgetCommands.h"
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"
 #include "ui/maintenance/BackupCommands.h"
@@ -21,6 +22,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
     RegisterTransferCommands(session);
+    RegisterBudgetCommands(session);
 }
 
 } // namespace ui

@@ -1,0 +1,22 @@
+// Removing what a window test left open, so that the next test starts with
+// no window of its own kind on screen.
+#pragma once
+#include <QApplication>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace testsupport {
+
+// Deletes every top-level window of type T (a test's windows live over its own
+// data folder, which is gone once the test ends).
+template <typename T>
+void deleteOpenWindows()
+{
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<T*>(w)) open << w;
+    for (const auto& w : open) delete w.data();
+}
+
+} // namespace testsupport
