@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/TransferPosting.h"
 #include "engine/ledger/DaySheet.h"
+#include "engine/ledger/ExpenseBudget.h"
 #include "engine/store/TextRules.h"
 #include "engine/Edition.h"
 #include "engine/store/PasswordScrambler.h"
@@ -134,6 +135,7 @@ private:
     void addAccounts();
     void loadCategories();
     void addBudgets(long firstDay, long lastDay);
+    void addBudgetOverruns(long lastDay);
     std::string leaf(const std::string& kindTree, const char* caption);
     void day(long z);
     void postSheet(DaySheet& sheet, const LoggedInUser& user);
@@ -153,6 +155,7 @@ private:
     double m_scale = 1.0;
     long long m_lines = 0, m_lastReport = 0;
     int m_budgetRows = 0;
+    std::string m_budgetFrom; // first day of the first budgeted month
 };
 
 void DemoWriter::tick(long long n)
@@ -250,34 +253,90 @@ std::string DemoWriter::leaf(const std::string& tree, const char* caption)
     return pick->second;
 }
 
+namespace {
+
+struct BudgetPlan {
+    const char* caption;
+    int amount;          // yuan a month for the two earners, a third for the others
+    const char* action;
+};
+
+const BudgetPlan kBudgetPlans[] = {{"买菜", 900, "提示"},     {"午餐", 700, "放过"},     {"水果零食", 300, "提示"},
+                                   {"打车租车", 200, "拦截"}, {"衣服裤子", 500, "提示"}, {"聚会请客", 400, "拦截"},
+                                   {"早餐", 240, "放过"},     {"电影演出", 150, "提示"}};
+
+} // namespace
+
 void DemoWriter::addBudgets(long firstDay, long lastDay)
 {
-    // The last three months of the history and the month after it.
+    // The plans of the last three months of the history, made before their
+    // days are posted, so that posting fills in what they used; the month
+    // after the history is planned as the budget sheet makes it: a new budget
+    // of every category and person, with the amounts typed into some rows.
     const Civil last = civilFromDays(lastDay);
-    struct Plan {
-        const char* caption;
-        int amount;
-        const char* action;
+    auto share = [](const BudgetPlan& plan, std::size_t person) {
+        return Money::fromYuan(person < 2 ? plan.amount : plan.amount / 3);
     };
-    const Plan plans[] = {{"买菜", 900, "提示"}, {"午餐", 700, "放过"}, {"水果零食", 300, "提示"},
-                          {"打车租车", 200, "拦截"}, {"衣服裤子", 500, "提示"}, {"聚会请客", 400, "拦截"}};
     Statement ins(m_db, "insert into ZCbudget(BdgMonth,BdgType,BdgMan,BdgJe,UseJe,Action,UserId,Remark)"
                         " values(:m,:t,:p,:je,0,:a,:u,' ')");
-    for (int k = -2; k <= 1; ++k) {
+    for (int k = -2; k <= 0; ++k) {
         int y = last.y, m = last.m + k;
         while (m < 1) { m += 12; --y; }
-        while (m > 12) { m -= 12; ++y; }
         if (daysFromCivil(y, m, 28) < firstDay) continue;
+        if (m_budgetFrom.empty()) m_budgetFrom = dateText({y, m, 1});
         for (std::size_t p = 0; p < m_people.size(); ++p) {
-            for (const auto& plan : plans) {
-                const int share = p < 2 ? plan.amount : plan.amount / 3;
+            for (const auto& plan : kBudgetPlans) {
                 ins.reset();
                 ins.bind(":m", BudgetMonthKey(y, m)).bind(":t", leaf("consume_type", plan.caption)).bind(":p", m_people[p].id)
-                    .bind(":je", Money::fromYuan(share)).bind(":a", plan.action).bind(":u", m_people[0].id).exec();
+                    .bind(":je", share(plan, p)).bind(":a", plan.action).bind(":u", m_people[0].id).exec();
                 ++m_budgetRows;
             }
         }
     }
+    if (m_budgetFrom.empty()) m_budgetFrom = dateText({last.y, last.m, 1});
+
+    const std::string next = last.m == 12 ? BudgetMonthKey(last.y + 1, 1) : BudgetMonthKey(last.y, last.m + 1);
+    m_budgetRows += NewBudget(m_db, next, userOf(0));
+    std::vector<BudgetRow> rows = LoadBudget(m_db, next);
+    for (auto& row : rows) {
+        for (std::size_t p = 0; p < m_people.size(); ++p) {
+            if (row.BdgMan != m_people[p].id) continue;
+            for (const auto& plan : kBudgetPlans) {
+                if (row.BdgType != leaf("consume_type", plan.caption)) continue;
+                row.BdgJe = share(plan, p) + Money::fromYuan(p < 2 ? 50 : 0);
+                row.Action = plan.action;
+                if (std::string(plan.caption) == "聚会请客" && p == 0) row.Remark = "年底聚会多，超了要商量";
+            }
+        }
+    }
+    SaveBudget(m_db, next, rows, userOf(0));
+}
+
+void DemoWriter::addBudgetOverruns(long lastDay)
+{
+    // On the first day of the history's last month two planned expenses go
+    // beyond what their budgets allow; the sheet warns and they are saved
+    // anyway, so the budget query has overruns to show whatever the end day.
+    const Civil last = civilFromDays(lastDay);
+    const std::string date = dateText({last.y, last.m, 1});
+    DaySheet sheet;
+    sheet.kind = SheetKind::Expense;
+    sheet.today = date;
+    auto add = [&](const char* caption, int yuan, int person, int account, const char* remark) {
+        DaySheetLine l;
+        l.TreeNodeID = leaf("consume_type", caption);
+        l.recordtype = caption;
+        l.Rmoney = Money::fromYuan(yuan);
+        l.BankId = m_accounts[static_cast<std::size_t>(account)].id;
+        l.Rdate = date;
+        l.Customer = m_people[static_cast<std::size_t>(person)].id;
+        l.remark = remark;
+        sheet.lines.push_back(l);
+    };
+    add("衣服裤子", 1280, 0, 1, "换季大衣");
+    add("电影演出", 560, 1, 2, "演唱会门票");
+    add("水果零食", 320, 2, 0, "同学聚会零食");
+    postSheet(sheet, userOf(0));
 }
 
 int DemoWriter::payingAccount(int person)
@@ -294,6 +353,13 @@ int DemoWriter::payingAccount(int person)
 
 void DemoWriter::postSheet(DaySheet& sheet, const LoggedInUser& user)
 {
+    // In budgeted months the sheet's budget check runs as the window's save
+    // does: a blocked line is not entered, a warned one is saved anyway.
+    if (sheet.kind == SheetKind::Expense && !sheet.lines.empty() && sheet.lines.front().Rdate >= m_budgetFrom) {
+        const BudgetCheck check = CheckBudget(m_db, sheet);
+        for (auto f = check.findings.rbegin(); f != check.findings.rend(); ++f)
+            if (f->outcome == BudgetOutcome::Block) sheet.lines.erase(sheet.lines.begin() + f->line);
+    }
     if (sheet.lines.empty()) return;
     sheet.nowTime = "20:" + std::string(m_rng.below(6) == 0 ? "0" : "3") + std::to_string(m_rng.below(10)) + ":00";
     PostDaySheet(m_db, sheet, user);
@@ -467,6 +533,7 @@ DemoSummary DemoWriter::run()
     for (const auto& a : m_accounts)
         if (a.opening != 0) adjust(a, Money::fromYuan(a.opening), firstDate);
     for (long z = firstDay; z <= lastDay; ++z) day(z);
+    addBudgetOverruns(lastDay);
     tx.commit();
 
     DemoSummary summary;

@@ -5,10 +5,12 @@
 
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/ledger/DemoData.h"
 #include "engine/ledger/ExpenseBudget.h"
 #include "engine/masterdata/CategoryTree.h"
 
 #include <set>
+#include <tuple>
 
 using namespace ledgertest;
 using engine::SheetKind;
@@ -300,6 +302,46 @@ TEST_F(ExpenseBudgetTest, DeleteRemovesOnlyThatMonth)
     EXPECT_EQ(engine::LoadBudget(*db, "2024年2月").size(), februaryRows);
     EXPECT_EQ(engine::StoredBudgetMonths(*db), (std::vector<std::string>{"2024年2月", "2025年1月"}));
     EXPECT_THROW(engine::DeleteBudget(*db, "下个月"), engine::Error);
+}
+
+} // namespace
+
+namespace {
+
+// The demonstration household plans its current and next month; the current
+// month has overruns to show even when the history ends on its first day.
+TEST(DemoBudgets, CurrentAndNextMonthWithOverrunsAndEveryAction)
+{
+    for (const auto& [end, current, next] : {std::tuple{"2024-05-31", "2024年5月", "2024年6月"},
+                                             std::tuple{"2024-12-01", "2024年12月", "2025年1月"}}) {
+        SCOPED_TRACE(end);
+        testsupport::TempFolder folder;
+        auto db = testsupport::makeDatabase(folder.file("demo.mdb"));
+        engine::DemoOptions options;
+        options.years = 1;
+        options.endDate = end;
+        engine::FillDemoData(*db, options);
+
+        const auto months = engine::StoredBudgetMonths(*db);
+        ASSERT_GE(months.size(), 2u);
+        EXPECT_EQ(months[months.size() - 2], current);
+        EXPECT_EQ(months.back(), next);
+        for (const char* month : {current, next}) {
+            std::set<std::string> actions;
+            for (const auto& r : engine::LoadBudget(*db, month)) actions.insert(r.Action);
+            EXPECT_EQ(actions, (std::set<std::string>{"放过", "提示", "拦截"})) << month;
+        }
+        int overruns = 0;
+        for (const auto& r : engine::LoadBudget(*db, current)) overruns += r.left() < Money() ? 1 : 0;
+        EXPECT_GE(overruns, 3);
+        EXPECT_LE(overruns, 20);
+        // The next month is a whole budget sheet: every leaf and person.
+        EXPECT_EQ(static_cast<std::int64_t>(engine::LoadBudget(*db, next).size()),
+                  db->scalarInt("select count(*) from TreeStruMx where TreeCode='consume_type' and HasChildren='否'") *
+                      db->scalarInt("select count(*) from UserDoc"));
+        const auto report = engine::CheckBalances(*db);
+        for (const auto& d : report.differences) ADD_FAILURE() << engine::DescribeDifference(d);
+    }
 }
 
 } // namespace
