@@ -6,6 +6,8 @@
 #include "engine/store/SchemaUpgrade.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
+#include "ui/ledger/ExpenseBudgetWindow.h"
+#include "ui/masterdata/BudgetMonthPickerDialog.h"
 #include "ui/ledger/TransferSheet.h"
 #include "ui/maintenance/BackupDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
@@ -18,11 +20,13 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDateEdit>
@@ -188,6 +192,29 @@ int main(int argc, char** argv)
         main.mdiArea()->closeAllSubWindows();
         answers.clear();
         ++n;
+    }
+
+    // The expense budget query over this month, where the overruns are, and
+    // the month picker its button opens.
+    {
+        ui::RunCommand(QStringLiteral("预算支出查询"), QStringLiteral("yscx"));
+        settle(150);
+        if (auto* sub = main.mdiArea()->activeSubWindow()) {
+            if (auto* budget = qobject_cast<ui::ExpenseBudgetWindow*>(sub->widget())) {
+                budget->monthBox()->setText(QDate::currentDate().toString(QStringLiteral("yyyy-M")));
+                budget->action(QStringLiteral("TBRefresh"))->trigger();
+                settle(150);
+                save(main.grab().toImage(), QStringLiteral("80-预算支出查询-本月"));
+                QTimer::singleShot(300, [] {
+                    if (auto* picker = qobject_cast<ui::BudgetMonthPickerDialog*>(QApplication::activeModalWidget())) {
+                        save(picker->grab().toImage(), QStringLiteral("81-选择预算月"));
+                        picker->reject();
+                    }
+                });
+                budget->findChild<QPushButton*>(QStringLiteral("BMonth"))->click();
+            }
+        }
+        main.mdiArea()->closeAllSubWindows();
     }
 
     // The about box is modal: shoot it while it is open.
