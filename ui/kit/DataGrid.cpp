@@ -488,6 +488,13 @@ void DataGrid::setPickListReader(int column, PickListReader read)
     else m_pickReaders.erase(column);
 }
 
+void DataGrid::setButtonAlwaysShown(int column, bool shown)
+{
+    if (shown) m_buttonColumns.insert(column);
+    else m_buttonColumns.erase(column);
+    viewport()->update();
+}
+
 std::optional<QString> DataGrid::readPickListText(int column, const QString& typed) const
 {
     if (auto it = m_pickReaders.find(column); it != m_pickReaders.end()) return it->second(typed);

@@ -37,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace ui {
 
@@ -129,6 +130,10 @@ public:
     using PickListReader = std::function<std::optional<QString>(const QString& typed)>;
     void setPickListReader(int column, PickListReader read);
     std::optional<QString> readPickListText(int column, const QString& typed) const;
+    // The column's drop-down button is drawn in every row, not only in the
+    // current cell.
+    void setButtonAlwaysShown(int column, bool shown);
+    bool buttonAlwaysShown(int column) const { return m_buttonColumns.count(column) != 0; }
     // Starts editing the cell and opens its drop-down (list, calendar,
     // calculator); for an ellipsis column raises ellipsisClicked(). False when
     // the cell cannot be edited.
@@ -222,6 +227,7 @@ private:
     bool m_inGuard = false;
     bool m_quietPickList = false;
     std::map<int, PickListReader> m_pickReaders;
+    std::set<int> m_buttonColumns;
     bool m_appendOnDown = false;
 
     bool m_titleSorting = true;

@@ -210,7 +210,8 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const bool button = index == m_grid->currentIndex() && hasButton(index);
+    const bool button =
+        (index == m_grid->currentIndex() || m_grid->buttonAlwaysShown(index.column())) && hasButton(index);
     if (!button) {
         QStyledItemDelegate::paint(painter, option, index);
         return;

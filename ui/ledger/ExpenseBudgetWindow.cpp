@@ -84,6 +84,7 @@ ExpenseBudgetWindow::ExpenseBudgetWindow(engine::Session& session, Mode mode, QW
     setSidePanel(m_tree, 200);
     setGridEditable(sheet);
     grid()->setQuietPickListRefusal(true);
+    grid()->setButtonAlwaysShown(ColAction, true);
     grid()->setPickListReader(ColAction, [](const QString& typed) -> std::optional<QString> {
         const auto action = engine::BudgetActionFromTyped(Std(typed));
         if (!action) return std::nullopt;
