@@ -274,8 +274,10 @@ void DemoWriter::addBudgets(long firstDay, long lastDay)
     // after the history is planned as the budget sheet makes it: a new budget
     // of every category and person, with the amounts typed into some rows.
     const Civil last = civilFromDays(lastDay);
-    auto share = [](const BudgetPlan& plan, std::size_t person) {
-        return Money::fromYuan(person < 2 ? plan.amount : plan.amount / 3);
+    // A scaled-up household plans in proportion to what it spends.
+    const std::int64_t scale = std::max<std::int64_t>(1, static_cast<std::int64_t>(m_scale + 0.5));
+    auto share = [scale](const BudgetPlan& plan, std::size_t person) {
+        return Money::fromYuan(person < 2 ? plan.amount : plan.amount / 3) * scale;
     };
     Statement ins(m_db, "insert into ZCbudget(BdgMonth,BdgType,BdgMan,BdgJe,UseJe,Action,UserId,Remark)"
                         " values(:m,:t,:p,:je,0,:a,:u,' ')");
