@@ -225,6 +225,15 @@ private slots:
                              {testsupport::sheetLine(home.db(), house.food, yuan(30), house.card, kWife, ui::Std(nextMonthDay))},
                              adminUser());
 
+        // A save the database refuses says why, keeps what was typed and
+        // changes nothing.
+        home.db().exec("create trigger refuse_save before insert on ZCbudget begin select raise(abort, '磁盘已满'); end");
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("保存预算(&S)")));
+        QCOMPARE(answers.lastText(), QStringLiteral("保存失败...\n磁盘已满"));
+        QCOMPARE(w->model()->money(row, ExpenseBudgetWindow::ColBdgJe), yuan(250));
+        QCOMPARE(storedPlan(home.db(), month, house.food, kWife, "BdgJe"), Money());
+        home.db().exec("drop trigger refuse_save");
+
         QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("保存预算(&S)")));
         QCOMPARE(answers.lastText(), QStringLiteral("记录保存成功！"));
         QCOMPARE(storedPlan(home.db(), month, house.food, kWife, "BdgJe"), yuan(250));
