@@ -10,8 +10,13 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -38,7 +43,6 @@ DocumentPickerDialog::DocumentPickerDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("单据提取"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFont(ProgramFont());
-    resize(900, 440);
 
     auto* heading = new QLabel(QStringLiteral("请选择要提取的单据"), this);
     heading->setObjectName(QStringLiteral("Label1"));
@@ -79,6 +83,14 @@ DocumentPickerDialog::DocumentPickerDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
     setFocusProxy(m_grid);
+
+    // Wide enough for every column where the screen allows (a small screen
+    // still gets a picker of 1000 pixels).
+    int gridWidth = m_grid->verticalHeader()->sizeHint().width() + 2 * m_grid->frameWidth() +
+                    m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c : m_grid->visibleColumns()) gridWidth += m_grid->columnWidth(c);
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    resize(std::min(gridWidth + 24, std::max(screen.width() * 9 / 10, 1000)), 460);
 }
 
 void DocumentPickerDialog::setLoans(const std::vector<engine::OpenLoan>& loans)
