@@ -494,7 +494,7 @@ private slots:
         QCOMPARE(m_answers->messages().back().icon, ui::MessageIcon::Question);
     }
 
-    void lineWithoutALoanIsDropped()
+    void lineWithoutALoanIsRefusedOrDropped()
     {
         RepaymentSheet* w = openRepayments(LoanMode::Borrow);
         QVERIFY(w);
@@ -513,11 +513,34 @@ private slots:
         guard.stop();
         QVERIFY(!pickerShown);
 
+        // A line with neither a loan nor an amount is refused when it is left
+        // (Enter after the remark); a new sheet takes no amount without a loan.
         typeInto(*w, 0, RepaymentSheet::ColRmoney, QStringLiteral("10"));
-        QTest::keyClick(w->grid(), Qt::Key_Down);
-        QTRY_COMPARE(w->model()->rowCount(), 1);
         QVERIFY(w->model()->isEmpty(0, RepaymentSheet::ColRmoney));
+        typeInto(*w, 0, RepaymentSheet::ColRemark, QStringLiteral("x"));
+        QCOMPARE(m_answers->lastText(), QStringLiteral("请选择借款单！"));
+        QTRY_COMPARE(w->grid()->currentIndex().column(), int(RepaymentSheet::ColLoan));
+
+        // A line appended to a loaded day takes an amount, and without a loan
+        // it goes as soon as it is left; the save keeps the loaded repayment.
+        const auto loans = postLoans(db(), user(), LoanMode::Borrow, {100}, today().toStdString());
+        engine::RepaymentSheet repayment =
+            engine::PickLoansForRepayment(db(), LoanMode::Borrow, loans, today().toStdString());
+        repayment.lines.at(0).Rmoney = yuan(40);
+        engine::PostRepaymentSheet(db(), repayment, user());
+        QVERIFY(pressModify(w));
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("新增行(&N)")));
+        QCOMPARE(w->model()->rowCount(), 2);
+        m_answers->clear();
+        typeInto(*w, 1, RepaymentSheet::ColRmoney, QStringLiteral("10"));
+        QCOMPARE(w->model()->money(1, RepaymentSheet::ColRmoney), yuan(10));
+        QTest::keyClick(w->grid(), Qt::Key_Up);
+        QTRY_COMPARE(w->model()->rowCount(), 1);
         QVERIFY(m_answers->messages().empty());
+        QVERIFY(pressSave(w));
+        QCOMPARE(count(db(), "select count(*) from consume_record where recordid like 'HJR%'"), 1);
+        QCOMPARE(rye(db(), loans[0]), yuan(60));
+        expectBalancesAgree(db());
     }
 
     // ------------------------------------------- commands and modal windows
