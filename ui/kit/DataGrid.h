@@ -112,6 +112,17 @@ public:
     void setRowLeaveGuard(std::function<bool(int row)> guard);
     // Runs the guard for the current row (a window's save does so first).
     bool canLeaveCurrentRow();
+    // Asked before a typed value (already parsed for its column) is stored;
+    // returning false drops it without a message and the cell keeps its old
+    // value (an amount that may not go beyond what a line allows).
+    void setValueGate(std::function<bool(const QModelIndex& index, const QVariant& value)> gate)
+    {
+        m_valueGate = std::move(gate);
+    }
+    bool acceptsValue(const QModelIndex& index, const QVariant& value) const
+    {
+        return !m_valueGate || m_valueGate(index, value);
+    }
     // Moves to the next editable cell as Enter does; false when there is none.
     bool moveToNextEditableCell();
     // Down on the last row (or in an empty grid) asks for a new line through
@@ -224,6 +235,7 @@ private:
     RowColour m_background;
     RowColour m_foreground;
     std::function<bool(int)> m_leaveGuard;
+    std::function<bool(const QModelIndex&, const QVariant&)> m_valueGate;
     bool m_inGuard = false;
     bool m_quietPickList = false;
     std::map<int, PickListReader> m_pickReaders;

@@ -250,6 +250,19 @@ void EntrySheetFrame::startNewSheet()
     startNewLine();
 }
 
+bool EntrySheetFrame::showLoadedLines(const std::vector<QVariantList>& rows, bool found, int column)
+{
+    m_lines->fill(rows);
+    m_modifying = found;
+    if (!found) {
+        startNewLine();
+        return false;
+    }
+    m_grid->setCurrentIndex(m_model->index(0, column));
+    m_grid->setFocus();
+    return true;
+}
+
 void EntrySheetFrame::offerPeople(const std::vector<engine::NamedId>& people, const QString& userName, int personColumn)
 {
     QStringList names;

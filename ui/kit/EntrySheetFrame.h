@@ -108,6 +108,10 @@ protected:
     void startNewSheet();
     // Before a load: the header's day becomes the loaded day.
     void beginLoad() { m_loadedDate = headerDateText(); }
+    // After a load: the loaded lines, the cursor on the first one's column;
+    // the sheet is modifying when any was found, else new with a line to
+    // type into. Returns found.
+    bool showLoadedLines(const std::vector<QVariantList>& rows, bool found, int column);
     void setModifying(bool on) { m_modifying = on; }
     // The people of the person box and of the person column, with their ids;
     // the box keeps its person when listed, else shows userName's.

@@ -182,6 +182,7 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
     // An editor left without a change writes nothing: the window sees a change
     // of the line only when something changed.
     if (sameValue(index.data(Qt::EditRole), value)) return;
+    if (!m_grid->acceptsValue(index, value)) return;
     if (!model->setData(index, value, Qt::EditRole)) {
         // A model of another kind may want plain numbers for amounts.
         if (value.metaType() == QMetaType::fromType<engine::Money>() &&

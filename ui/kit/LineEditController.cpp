@@ -17,7 +17,10 @@ LineEditController::LineEditController(DataGrid* grid, GridModel* model, QObject
         if (!m_editRow.isValid() || m_editRow.row() != row) return true;
         return postLine(row, /*immediate*/ false);
     });
-    connect(m_grid, &DataGrid::newRowRequested, this, [this] {
+    m_grid->setValueGate([this](const QModelIndex& index, const QVariant& value) {
+        return !accepts || accepts(index.row(), index.column(), value);
+    });
+        connect(m_grid, &DataGrid::newRowRequested, this, [this] {
         if (!mayAppend || mayAppend()) appendLine();
     });
     connect(m_grid, &DataGrid::valueRefused, this, [this] { m_refused = true; });

@@ -41,6 +41,9 @@ public:
     std::function<void(int row, int column)> edited;
     // Whether the grid may add a line at the end (Down on the last line).
     std::function<bool()> mayAppend;
+    // Whether a value typed into a cell may be stored; a refused one is
+    // dropped without a word and the cell keeps its value.
+    std::function<bool(int row, int column, const QVariant& value)> accepts;
 
     // Appends a new, untouched line and makes it the line in edit.
     int appendLine();

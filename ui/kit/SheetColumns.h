@@ -42,6 +42,13 @@ SheetField<Line> TextField(GridColumn grid, std::string Line::*member,
             }};
 }
 
+// A text the line carries and the grid does not show (ids, stored numbers).
+template <typename Line>
+SheetField<Line> HiddenTextField(const char* key, std::string Line::*member)
+{
+    return TextField<Line>(GridColumn::hiddenField(QString::fromLatin1(key)), member);
+}
+
 // A day kept by the engine as "yyyy-mm-dd", edited with the drop-down calendar.
 template <typename Line>
 SheetField<Line> DateField(GridColumn grid, std::string Line::*member,
@@ -64,6 +71,16 @@ SheetField<Line> MoneyField(GridColumn grid, std::optional<engine::Money> Line::
             [member](Line& l, const GridModel& m, int row, int column) {
                 if (!m.isEmpty(row, column)) l.*member = m.money(row, column);
             }};
+}
+
+// An amount the line always has (0 when the cell is empty): a carried sum
+// such as the part of a loan already repaid.
+template <typename Line>
+SheetField<Line> MoneyValueField(GridColumn grid, engine::Money Line::*member)
+{
+    return {std::move(grid), engine::SheetColumn::None,
+            [member](const Line& l) { return QVariant::fromValue(l.*member); },
+            [member](Line& l, const GridModel& m, int row, int column) { l.*member = m.money(row, column); }};
 }
 
 template <typename Line>

@@ -6,6 +6,7 @@
 #include "ui/ledger/BudgetCommands.h"
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"
+#include "ui/loans/LoanCommands.h"
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/shell/MainWindow.h"
@@ -22,6 +23,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
     RegisterTransferCommands(session);
+    RegisterLoanCommands(session);
     RegisterBudgetCommands(session);
 }
 

@@ -9,6 +9,12 @@
 #include "ui/ledger/ExpenseBudgetWindow.h"
 #include "ui/masterdata/BudgetMonthPickerDialog.h"
 #include "ui/ledger/TransferSheet.h"
+#include "ui/loans/LoanSheet.h"
+#include "ui/loans/RepaymentSheet.h"
+#include "ui/masterdata/DocumentPickerDialog.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/kit/DataGrid.h"
+#include "ui/kit/Text.h"
 #include "ui/maintenance/BackupDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
 #include "ui/app/CommandRegistry.h"
@@ -34,6 +40,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QTimer>
+#include <QItemSelectionModel>
 #include <cstdio>
 #include <functional>
 
@@ -96,6 +103,64 @@ void shootMenu(ui::MainWindow& main, int index, const QString& name)
     save(image, name);
 }
 
+
+// ---- Loans: the loan and repayment sheets of both modes, each loaded with
+// the latest day of the demo household that has such lines; the document
+// picker with two open loans chosen, and the repayment sheet they make.
+void shootLoanWindows(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
+{
+    struct Window {
+        int caption;
+        const char* hint;
+        const char* name;
+        const char* file;
+    };
+    const Window windows[] = {{19, "borrow", "Fborrowloan_1", "60-借入登记单"},
+                              {17, "loan", "Fborrowloan_2", "61-借出登记单"},
+                              {20, "borrow", "Fpayoff_1", "62-借入还款登记单"},
+                              {18, "loan", "Fpayoff_2", "63-借出还款登记单"}};
+    for (const Window& w : windows) {
+        ui::RunCommand(ui::Str(w.caption), QString::fromLatin1(w.hint));
+        settle(150);
+        auto* sheet = qobject_cast<ui::EntrySheetFrame*>(ui::FindOpenForm(QString::fromLatin1(w.name)));
+        if (!sheet) continue;
+        for (int back = 0; back < 400 && !sheet->modifying(); ++back) {
+            sheet->dateEdit()->setDate(QDate::currentDate().addDays(-back));
+            sheet->loadForModification();
+        }
+        settle(150);
+        save(main.grab().toImage(), QString::fromUtf8(w.file));
+
+        auto* repayments = qobject_cast<ui::RepaymentSheet*>(sheet);
+        if (repayments) {
+            // The picker is modal: chosen and shot while it is open.
+            const QString pickerFile = QString::fromUtf8(w.file).left(2) + QStringLiteral("-单据提取");
+            QTimer::singleShot(300, [pickerFile] {
+                auto* picker = qobject_cast<ui::DocumentPickerDialog*>(QApplication::activeModalWidget());
+                if (!picker) return;
+                const int rows = picker->grid()->model()->rowCount();
+                picker->grid()->selectRow(0);
+                if (rows > 1) {
+                    picker->grid()->selectionModel()->select(
+                        picker->grid()->model()->index(rows - 1, 0),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                }
+                settle(80);
+                save(picker->grab().toImage(), pickerFile);
+                picker->okButton()->click();
+            });
+            repayments->dateEdit()->setDate(QDate::currentDate());
+            if (repayments->pickLoans()) {
+                settle(150);
+                save(main.grab().toImage(), QString::fromUtf8(w.file) + QStringLiteral("-调用借款单"));
+            }
+        }
+        // Nothing is saved: close without questions.
+        answers.queueAnswer(ui::MessageAnswer::Ok);
+        main.mdiArea()->closeAllSubWindows();
+        answers.clear();
+    }
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -216,6 +281,8 @@ int main(int argc, char** argv)
         }
         main.mdiArea()->closeAllSubWindows();
     }
+
+    shootLoanWindows(main, answers);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
