@@ -3,6 +3,7 @@
 // person and contact filters, the person rule for users without advanced
 // rights, and the detail whose sum is what is still owed.
 #include "support/LedgerBuilders.h"
+#include "support/LoanBuilders.h"
 
 #include "engine/Error.h"
 #include "engine/loans/ReceivablesQuery.h"
@@ -24,46 +25,19 @@ protected:
         bank = account("工资卡");
     }
 
-    // A loan line as the loan sheet stores it: lent (JCH) amounts negative,
-    // borrowed (JRH) positive; Rye starts at the amount.
     std::string loan(const char* prefix, const engine::LoggedInUser& who, Money amount, const std::string& date,
                      const std::string& paydate, const std::string& linkId = " ")
     {
-        const bool lent = std::string(prefix) == "JCH";
-        const Money stored = lent ? -amount : amount;
-        const std::string id = engine::NextRecordNumber(*db, prefix);
-        auto st = db->prepare("insert into consume_record(recordid,recordtype,Rmoney,Rye,BankId,remark,userid,Customer,"
-                              "Rdate,Rtime,Paydate,TreeNodeID,Linkid) values(:id,:type,:m,:m,:bank,'借给亲戚 ',:who,:who,"
-                              ":date,'10:00:00',:pay,' ',:link)");
-        st.bind(":id", id).bind(":type", lent ? "借出:从工资卡借出" : "借入:借入到工资卡").bind(":m", stored)
-            .bind(":bank", bank).bind(":who", who.UserId).bind(":date", date).bind(":pay", paydate).bind(":link", linkId)
-            .exec();
-        return id;
+        return testsupport::addLoan(*db, {prefix, who.UserId, amount, date, paydate, bank, linkId});
     }
-
-    // A repayment line on a loan, moving the loan's Rye towards 0.
     std::string repay(const std::string& loanId, Money amount, const std::string& date)
     {
-        const bool lent = loanId.rfind("JCH", 0) == 0;
-        const Money stored = lent ? amount : -amount;
-        const std::string id = engine::NextRecordNumber(*db, lent ? "HJC" : "HJR");
-        auto st = db->prepare("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,"
-                              "Rtime,TreeNodeID,Linkid) select :id,'还款',:m,BankId,' ',userid,Customer,:date,'11:00:00',"
-                              "recordid,Linkid from consume_record where recordid=:loan");
-        st.bind(":id", id).bind(":m", stored).bind(":date", date).bind(":loan", loanId).exec();
-        auto rye = db->prepare("update consume_record set Rye=Rye+:m where recordid=:loan");
-        rye.bind(":m", stored).bind(":loan", loanId).exec();
-        return id;
+        return testsupport::addRepayment(*db, loanId, amount, date);
     }
-
-    // An open item (YSH receivable, YFH payable) of a person.
     void openItem(const std::string& id, const engine::LoggedInUser& who, Money amount, Money rest,
                   const std::string& nextDate, const std::string& linkId = " ")
     {
-        auto st = db->prepare("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,userid,Customer,TreeNodeID,remark,LastDate,"
-                              "NextDate,Linkid) values(:id,'货款',:m,:r,:who,:who,' ',' ','2024-03-01',:next,:link)");
-        st.bind(":id", id).bind(":m", amount).bind(":r", rest).bind(":who", who.UserId).bind(":next", nextDate)
-            .bind(":link", linkId).exec();
+        testsupport::addOpenItem(*db, id, who.UserId, amount, rest, nextDate, linkId);
     }
 
     engine::ReceivablesLists query(ReceivablesMode mode, const engine::LoggedInUser& by, bool viewAll = false,

@@ -5,6 +5,7 @@
 #include "ui/kit/Text.h"
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"
+#include "ui/loans/ReceivablesCommands.h"
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/shell/MainWindow.h"
@@ -21,6 +22,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
     RegisterTransferCommands(session);
+    RegisterReceivablesCommands(session);
 }
 
 } // namespace ui
