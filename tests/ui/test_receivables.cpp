@@ -124,6 +124,8 @@ private slots:
         QTest::newRow("receivables") << "应收应付查询" << "ysyf" << "FloanQuery1" << "应收应付查询" << true;
         QTest::newRow("prepayments") << "预收预付查询" << "usuf" << "FloanQuery2" << "预收预付查询" << false;
         QTest::newRow("loans, no hint") << "借款欠款查询" << "" << "FloanQuery1" << "应收应付查询" << true;
+        QTest::newRow("prepayments, no hint") << "预收预付查询" << "" << "FloanQuery2" << "预收预付查询" << false;
+        QTest::newRow("hint decides") << "应收应付查询" << "usuf" << "FloanQuery2" << "预收预付查询" << false;
     }
 
     void commandsOpenOneWindowPerMode()

@@ -8,6 +8,9 @@
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Text.h"
 
+#include <QHeaderView>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -55,7 +58,14 @@ LoanDetailDialog::LoanDetailDialog(const engine::LoanDetailRows& rows, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_grid);
-    resize(960, 320);
+    // Wide enough for every column, as far as the window it opens over (or
+    // the screen) allows.
+    int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->frameWidth() * 2 +
+                m_grid->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() * 2;
+    for (int column : m_grid->visibleColumns()) width += m_grid->columnWidth(column);
+    const int room = parent ? parent->window()->width()
+                            : (screen() ? screen()->availableGeometry().width() : 1280);
+    resize(qMin(width, room - 40), 340);
 }
 
 bool ShowLoanDetail(engine::Session& session, const QString& recordId, QWidget* parent)

@@ -4,6 +4,9 @@
 #include "engine/Edition.h"
 #include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
+#include "engine/loans/ReceivablesQuery.h"
+#include "ui/loans/LoanDetailDialog.h"
+#include "ui/loans/ReceivablesWindow.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/TransferSheet.h"
@@ -19,6 +22,7 @@
 #include "ui/kit/Resources.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -188,6 +192,32 @@ int main(int argc, char** argv)
         main.mdiArea()->closeAllSubWindows();
         answers.clear();
         ++n;
+    }
+
+    // Receivables: both modes with settled items shown, and the detail of the
+    // loan with the most repayments, as a double click opens it.
+    {
+        for (auto mode : {engine::ReceivablesMode::LoansAndItems, engine::ReceivablesMode::Prepayments}) {
+            auto* window = new ui::ReceivablesWindow(session, mode);
+            main.mdiArea()->addSubWindow(window)->showMaximized();
+            window->viewAllBox()->setChecked(true);
+            settle(150);
+            save(main.grab().toImage(), QStringLiteral("60-%1-查看所有").arg(window->windowTitle()));
+            main.mdiArea()->closeAllSubWindows();
+        }
+        engine::ReceivablesFilter all;
+        all.viewAll = true;
+        const auto lists = engine::QueryReceivables(session.connection(), all, session.CurrentUser);
+        engine::LoanDetailRows richest;
+        for (const auto* rows : {&lists.upper, &lists.lower})
+            for (const auto& r : *rows) {
+                auto detail = engine::LoanDetail(session.connection(), r.recordid);
+                if (detail.lines.size() > richest.lines.size()) richest = std::move(detail);
+            }
+        if (!richest.lines.empty()) {
+            ui::LoanDetailDialog detail(richest, &main);
+            shoot(&detail, QStringLiteral("61-查询明细"));
+        }
     }
 
     // The about box is modal: shoot it while it is open.
