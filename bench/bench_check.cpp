@@ -1,8 +1,8 @@
 // The balance check over the demo ledger of about a million lines, against the
 // bare SQLite statements that recompute the same balances in the same run:
 // the account totals grouped over the ledger, the loan and prepayment
-// remainders, and each budget row's used amount summed through the index on
-// person and date. For comparison it also times the budget totals the way the
+// remainders, the contacts' payables and receivables, and each budget row's
+// used amount summed through the index on person and date. For comparison it also times the budget totals the way the
 // check used to get them, grouping every expense line by a computed month.
 //
 // Usage: bench_check [FOLDER] [LINES] (the same demo folder as bench_posting).
@@ -38,6 +38,18 @@ std::int64_t bareRecompute(engine::Database& db)
         auto q = db.prepare("select a.recordid,a.Rye,a.Rmoney from consume_record a where coalesce(a.usuf,0)<>0"
                             " and substr(a.recordid,1,3) in ('XFH','SRH')");
         while (q.step()) seen += q.int64(2);
+    }
+    {
+        auto q = db.prepare("select a.Linkid,a.yfye,a.ysye,coalesce(f.yf,0)+coalesce(l.yf,0),coalesce(f.ys,0)+coalesce(l.ys,0)"
+                            " from AddressList a left join (select Linkid,sum(case when substr(fixedid,1,3)='YFH' then Rmoney else 0 end) yf,"
+                            " sum(case when substr(fixedid,1,3)='YSH' then Rmoney else 0 end) ys from fixedsz group by Linkid) f"
+                            " on f.Linkid=a.Linkid left join (select Linkid,"
+                            " sum(case when substr(recordid,1,3) in ('JRH','HJR') then Rmoney when substr(recordid,1,3)='XFH'"
+                            " and trim(coalesce(TypeId,''))<>'' then -Rmoney else 0 end) yf,"
+                            " sum(case when substr(recordid,1,3) in ('JCH','HJC') then -Rmoney when substr(recordid,1,3)='SRH'"
+                            " and trim(coalesce(TypeId,''))<>'' then -Rmoney else 0 end) ys"
+                            " from consume_record group by Linkid) l on l.Linkid=a.Linkid");
+        while (q.step()) seen += q.int64(3) + q.int64(4);
     }
     {
         auto rows = db.prepare("select BdgMonth,BdgType,BdgMan,UseJe from ZCbudget");

@@ -21,6 +21,13 @@ struct AccountSums {
     std::int64_t loan = 0;
 };
 
+// What the lines naming one contact moved its payable (yfye) and receivable
+// (ysye) by.
+struct ContactSums {
+    std::int64_t payable = 0;
+    std::int64_t receivable = 0;
+};
+
 // A line whose own Rye the check recomputes: a loan or a prepayment.
 struct RemainderLine {
     std::string recordid;
@@ -55,14 +62,32 @@ struct LedgerTotals {
     std::vector<RemainderLine> loans;       // JCH, JRH
     TextMap<std::int64_t> repaid;           // HJC, HJR summed by the loan they name
     std::vector<RemainderLine> prepayments; // XFH, SRH with usuf
+    TextMap<ContactSums> contacts;          // by the lines' Linkid
 };
 
-LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments)
+// The contact balance a line moves: loans and their repayments by their stored
+// amount (a borrowing raises the payable, a lending -a raises the receivable),
+// day-sheet lines that settle an open item (TypeId set) lower it.
+void addContactLine(LedgerTotals& t, std::string_view id, std::string_view linkId, std::string_view typeId, std::int64_t amount)
+{
+    const bool borrowing = hasPrefix(id, "JRH") || hasPrefix(id, "HJR");
+    const bool lending = hasPrefix(id, "JCH") || hasPrefix(id, "HJC");
+    const bool settles = (hasPrefix(id, "XFH") || hasPrefix(id, "SRH")) && !IsBlank(typeId);
+    if (!borrowing && !lending && !settles) return;
+    auto it = t.contacts.find(linkId);
+    if (it == t.contacts.end()) it = t.contacts.emplace(std::string(linkId), ContactSums{}).first;
+    if (borrowing) add(it->second.payable, amount, id);
+    if (lending) add(it->second.receivable, -amount, id);
+    if (settles) add(hasPrefix(id, "XFH") ? it->second.payable : it->second.receivable, -amount, id);
+}
+
+LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments, bool withContacts)
 {
     LedgerTotals t;
     std::string sql = "select recordid,BankId,Rmoney";
     sql += withLoans ? ",Rye,TreeNodeID" : ",null,null";
     sql += withPrepayments ? ",usuf" : ",null";
+    sql += withContacts ? ",Linkid,TypeId" : ",null,null";
     sql += " from consume_record";
     Statement q = db.cached(sql);
     AccountSums* last = nullptr;
@@ -106,6 +131,9 @@ LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments)
         }
         if (withPrepayments && q.int64(5) != 0 && (hasPrefix(id, "XFH") || hasPrefix(id, "SRH")))
             t.prepayments.push_back({std::string(id), noAmount ? std::nullopt : std::optional(amount), q.int64(3)});
+        // Blank and missing contacts are matched by no contact row.
+        if (withContacts && !noAmount && !q.isNull(6) && !IsBlank(q.view(6)))
+            addContactLine(t, id, q.view(6), q.view(7), amount);
     }
     const auto byNumber = [](const RemainderLine& a, const RemainderLine& b) { return a.recordid < b.recordid; };
     std::sort(t.loans.begin(), t.loans.end(), byNumber);
@@ -172,6 +200,34 @@ void checkPrepayments(Database& db, const LedgerTotals& t, BalanceReport& report
         const auto u = used.find((hasPrefix(line.recordid, "XFH") ? "UFH" : "USH") + line.recordid);
         const std::int64_t expected = line.amount ? *line.amount - (u == used.end() ? 0 : u->second) : 0;
         compare(report, "consume_record", "Rye", line.recordid, "预付预收 " + line.recordid, line.rye, expected);
+    }
+}
+
+// A contact's payable is its registered payables (YFH open items) moved by the
+// lines above, its receivable likewise from the registered receivables (YSH).
+void checkContacts(Database& db, const LedgerTotals& t, BalanceReport& report)
+{
+    TextMap<ContactSums> registered;
+    Statement open = db.cached("select Linkid,substr(fixedid,1,3),sum(Rmoney) from fixedsz"
+                               " where substr(fixedid,1,3) in ('YFH','YSH') and Linkid is not null group by Linkid,substr(fixedid,1,3)");
+    while (open.step()) {
+        ContactSums& sums = registered[open.text(0)];
+        (open.view(1) == "YFH" ? sums.payable : sums.receivable) += open.int64(2);
+    }
+    Statement q = db.cached("select Linkid,Linkman,coalesce(yfye,0),coalesce(ysye,0) from AddressList where Linkid is not null"
+                            " order by Linkid");
+    while (q.step()) {
+        ++report.contactsChecked;
+        const std::string id = q.text(0);
+        ContactSums expected;
+        if (const auto r = registered.find(id); r != registered.end()) expected = r->second;
+        if (const auto l = t.contacts.find(id); l != t.contacts.end()) {
+            add(expected.payable, l->second.payable, id);
+            add(expected.receivable, l->second.receivable, id);
+        }
+        const std::string name = Trimmed(q.text(1));
+        compare(report, "AddressList", "yfye", id, name, q.int64(2), expected.payable);
+        compare(report, "AddressList", "ysye", id, name, q.int64(3), expected.receivable);
     }
 }
 
@@ -250,9 +306,13 @@ BalanceReport CheckBalances(Database& db)
     const bool hasLoans = db.hasColumn("consume_record", "Rye");
     const bool hasUsuf = hasLoans && db.hasColumn("consume_record", "usuf") && db.hasColumn("fixedsz", "TypeId");
 
-    const LedgerTotals totals = scanLedger(db, hasLoans, hasUsuf);
+    const bool hasContacts = db.hasTable("AddressList") && db.hasColumn("consume_record", "Linkid") &&
+                             db.hasColumn("fixedsz", "Linkid");
+
+    const LedgerTotals totals = scanLedger(db, hasLoans, hasUsuf, hasContacts);
     checkAccounts(db, totals, report);
     if (hasLoans) checkLoans(totals, report);
+    if (hasContacts) checkContacts(db, totals, report);
     if (hasUsuf) checkPrepayments(db, totals, report);
     if (db.hasTable("ZCbudget")) checkBudgets(db, report);
     return report;

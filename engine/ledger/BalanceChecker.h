@@ -12,8 +12,17 @@
 //                      items whose TypeId names it;
 //   ZCbudget.UseJe   = sum of the XFH lines of the row's month, category and
 //                      person.
-// Contact balances, open items and stock also start from entries outside the
-// ledger (registrations, stock counts), so they are not recomputed here.
+//   AddressList.yfye = the contact's registered payables (fixedsz YFH)
+//                      + its JRH and HJR lines - its XFH lines that settle
+//                      an open item (TypeId set);
+//   AddressList.ysye = its registered receivables (fixedsz YSH)
+//                      - its JCH and HJC lines - its SRH lines that settle
+//                      an open item;
+//                      (a line's contact is its Linkid; lines naming no
+//                      existing contact moved nothing and are not counted).
+// Open items, prepaid totals (ufye, usye) and stock also start from entries
+// outside the ledger (registrations, stock counts), so they are not
+// recomputed here.
 #pragma once
 #include "engine/store/Money.h"
 
@@ -25,10 +34,10 @@ namespace engine {
 class Database;
 
 struct BalanceDifference {
-    std::string table;       // "BankType", "consume_record", "ZCbudget"
-    std::string column;      // "RMoney", "Borrow", "Loan", "Rye", "UseJe"
-    std::string key;         // BankId, recordid, or "month/category/person"
-    std::string label;       // a readable name: account short name, line kind
+    std::string table;       // "BankType", "consume_record", "ZCbudget", "AddressList"
+    std::string column;      // "RMoney", "Borrow", "Loan", "Rye", "UseJe", "yfye", "ysye"
+    std::string key;         // BankId, recordid, "month/category/person", or Linkid
+    std::string label;       // a readable name: account short name, line kind, contact
     Money stored;
     Money expected;
 };
@@ -38,6 +47,7 @@ struct BalanceReport {
     int loansChecked = 0;
     int prepaymentsChecked = 0;
     int budgetRowsChecked = 0;
+    int contactsChecked = 0;
     std::vector<BalanceDifference> differences;
     bool ok() const { return differences.empty(); }
 };

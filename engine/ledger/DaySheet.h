@@ -94,7 +94,7 @@ DaySheet LoadDaySheet(Database& db, SheetKind kind, const std::string& date, con
 std::string NoLinesMessage(SheetKind kind, const std::string& date);
 
 // Column a check points at, so that the window can select it.
-enum class SheetColumn { None, Category, Amount, Account, Date, Person };
+enum class SheetColumn { None, Category, Amount, Account, Date, Person, PayDate };
 
 struct LineProblem {
     std::string message;

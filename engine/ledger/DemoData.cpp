@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 #include "engine/ledger/TransferPosting.h"
 #include "engine/ledger/DaySheet.h"
+#include "engine/loans/LoanSheets.h"
 #include "engine/store/TextRules.h"
 #include "engine/Edition.h"
 #include "engine/store/PasswordScrambler.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <random>
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -141,6 +143,8 @@ private:
     LoggedInUser userOf(int person) const;
     int payingAccount(int person);
     void tick(long long n);
+    // Money lent and borrowed, with their repayments.
+    void addLoans(long firstDay, long lastDay);
 
     Database& m_db;
     const DemoOptions& m_options;
@@ -421,6 +425,81 @@ void DemoWriter::day(long z)
     }
 }
 
+void DemoWriter::addLoans(long firstDay, long lastDay)
+{
+    // Two relatives as contacts, so that what is owed to and by them shows.
+    std::vector<std::string> contacts;
+    Statement contact(m_db, "insert into AddressList(Linkid,LinkCode,Linkman,Linkadd,Linkphone,ysye,yfye,usye,ufye,beactive,"
+                            "Remark) values(:id,:code,:name,' ',:phone,0,0,0,0,-1,' ')");
+    for (const auto& [code, name, phone] : {std::tuple{"wanglei", "表哥王磊", "139 0101 2345"},
+                                            std::tuple{"liuyang", "表弟刘洋", "137 0202 6789"}}) {
+        contacts.push_back(NextRecordNumber(m_db, "TXH"));
+        contact.reset();
+        contact.bind(":id", contacts.back()).bind(":code", code).bind(":name", name).bind(":phone", phone).exec();
+    }
+
+    // A day daysBack before the end, never before the history starts.
+    const auto dayNumber = [&](long daysBack) { return std::max(firstDay, lastDay - daysBack); };
+    const auto dayBack = [&](long daysBack) { return dateText(civilFromDays(dayNumber(daysBack))); };
+    struct Plan {
+        LoanMode mode;
+        int person;      // who borrowed or lent, and recorded it
+        int account;
+        int yuan;
+        long daysBack;   // when, counted back from the end
+        long term;       // days until the planned repayment
+        int contact;     // -1: none
+        const char* remark;
+        std::vector<std::pair<long, int>> repayments; // days back, yuan (0: the rest)
+    };
+    const Plan plans[] = {
+        // Borrowed for the flat: paid back in instalments, due later.
+        {LoanMode::Borrow, 0, 1, 100000, 330, 900, 0, "买房首付借款", {{240, 10000}, {150, 10000}, {60, 10000}}},
+        // A short bridge for the car: partly repaid and overdue.
+        {LoanMode::Borrow, 0, 1, 8000, 200, 90, -1, "买车周转", {{120, 3000}}},
+        // Borrowed and settled.
+        {LoanMode::Borrow, 1, 2, 3000, 280, 60, -1, "临时周转", {{230, 1000}, {200, 0}}},
+        // Lent to a cousin for his wedding: partly back and overdue.
+        {LoanMode::Lend, 1, 2, 20000, 300, 180, 1, "表弟结婚借款", {{150, 5000}, {40, 3000}}},
+        // Lent to a classmate and collected in full.
+        {LoanMode::Lend, 0, 0, 2000, 250, 30, -1, "同学借款", {{215, 0}}},
+        // Lent lately, not due yet.
+        {LoanMode::Lend, 0, 1, 6000, 20, 120, 0, "借给表哥装修", {}},
+        // Lent by grandmother, overdue with nothing back.
+        {LoanMode::Lend, 3, 2, 1500, 100, 45, -1, "邻居借款", {}},
+    };
+    for (const Plan& plan : plans) {
+        const LoggedInUser user = userOf(plan.person);
+        const std::string date = dayBack(plan.daysBack);
+        LoanLine line;
+        line.Rmoney = Money::fromYuan(plan.yuan);
+        line.BankId = m_accounts[static_cast<std::size_t>(plan.account)].id;
+        line.Rdate = date;
+        line.Paydate = dateText(civilFromDays(dayNumber(plan.daysBack) + plan.term));
+        line.Customer = user.UserId;
+        if (plan.contact >= 0) line.Linkid = contacts[static_cast<std::size_t>(plan.contact)];
+        line.remark = plan.remark;
+        LoanSheet sheet;
+        sheet.mode = plan.mode;
+        sheet.lines = {line};
+        sheet.today = date;
+        sheet.nowTime = "19:30:00";
+        const std::string loanId = PostLoanSheet(m_db, sheet, user).at(0);
+        tick(1);
+        for (const auto& [back, amount] : plan.repayments) {
+            const std::string paid = dayBack(back);
+            RepaymentSheet repayment = PickLoansForRepayment(m_db, plan.mode, {loanId}, paid);
+            if (repayment.lines.empty()) break;
+            if (amount > 0) repayment.lines[0].Rmoney = Money::fromYuan(amount);
+            repayment.lines[0].remark = amount > 0 ? "部分还款" : "还清";
+            repayment.today = paid;
+            repayment.nowTime = "19:45:00";
+            PostRepaymentSheet(m_db, repayment, user);
+            tick(1);
+        }
+    }
+}
+
 DemoSummary DemoWriter::run()
 {
     if (m_db.scalarInt("select count(*) from consume_record") > 0)
@@ -467,6 +546,7 @@ DemoSummary DemoWriter::run()
     for (const auto& a : m_accounts)
         if (a.opening != 0) adjust(a, Money::fromYuan(a.opening), firstDate);
     for (long z = firstDay; z <= lastDay; ++z) day(z);
+    addLoans(firstDay, lastDay);
     tx.commit();
 
     DemoSummary summary;

@@ -85,8 +85,10 @@ LoanSheet LoadLoanSheet(Database& db, LoanMode mode, const std::string& date, co
 // "2024-05-01 您没有录入任何记录；或欠款已经还清，不能修改。"
 std::string NoLoansMessage(const std::string& date);
 
-// The row checks, in order: "请填写借款金额！" (empty or 0), "请选择帐户！",
-// "请选择日期！", "请选择计划还款日期！", "请选择人员！"; dates must be real days.
+// The row checks, in order: "请填写借款金额！" (empty or 0), "借款金额不能为负数！"
+// (a loan is stored with its kind's sign and loaded as its size, so a negative
+// amount would flip at the next change), "请选择帐户！", "请选择日期！",
+// "请选择计划还款日期！" (column PayDate), "请选择人员！"; dates must be real days.
 std::optional<LineProblem> CheckLoanLine(const LoanLine& line);
 // Before posting: the cross-month rule for users who are not administrators
 // (CrossMonthMessage) and "没有可以保存的记录！" for an empty new sheet.
@@ -98,7 +100,9 @@ std::optional<std::string> CheckLoanSave(const LoanSheet& sheet, const LoggedInU
 // draw the next JRH/JCH number. A loaded loan that already has repayments
 // can neither be left out of the sheet nor lowered below its repaid part
 // (its repayments would lose their loan); such a save is refused with Error.
-// Returns the numbers written, in sheet order.
+// A row of a changed sheet may carry only a number the load showed, once.
+// The account and person must exist; a user without advanced rights books
+// only on himself. Returns the numbers written, in sheet order.
 std::vector<std::string> PostLoanSheet(Database& db, const LoanSheet& sheet, const LoggedInUser& user);
 
 // ----------------------------------------------------------- repayments
@@ -162,7 +166,9 @@ std::string NoRepaymentsMessage(const std::string& date);
 // to what the loan still owes; in a modifying sheet any amount (the save
 // checks it against the loan after giving back the loaded repayments).
 bool AcceptsRepaymentAmount(const RepaymentLine& line, Money typed, bool modifying);
-// The row checks: "请选择借款单！" (no loan and no amount), "请填写还款金额！" (0).
+// The row checks: "请选择借款单！" (no loan and no amount), "请填写还款金额！"
+// (empty or 0), "还款金额不能为负数！", "请选择日期！". A negative typed amount is
+// never accepted.
 std::optional<LineProblem> CheckRepaymentLine(const RepaymentLine& line);
 // A row without a loan reference is dropped from the sheet at once.
 bool IsDroppableRepaymentLine(const RepaymentLine& line);
@@ -172,8 +178,10 @@ std::optional<std::string> CheckRepaymentSave(const RepaymentSheet& sheet, const
 // exactly the loaded repayments, then writes each row with its balances and
 // moves its loan's Rye towards 0. Every written row gets a number (loaded rows
 // keep theirs, new rows draw the next HJR/HJC number). A row whose loan does
-// not exist, is of the other kind, or owes less than the amount is refused
-// with Error naming the loan. Returns the numbers written, in sheet order.
+// not exist, is of the other kind, or owes less than the amount (after giving
+// back the loaded repayments and taking the rows above) is refused with Error
+// naming the loan; so is a loan another user recorded, for a user without
+// advanced rights. Returns the numbers written, in sheet order.
 std::vector<std::string> PostRepaymentSheet(Database& db, const RepaymentSheet& sheet, const LoggedInUser& user);
 
 } // namespace engine

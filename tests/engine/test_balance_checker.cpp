@@ -6,8 +6,10 @@
 #include "engine/Error.h"
 #include "engine/ledger/AdjustmentVoucher.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/loans/LoanSheets.h"
 #include "engine/masterdata/People.h"
 
+#include <map>
 #include <random>
 
 using namespace ledgertest;
@@ -82,11 +84,12 @@ protected:
                  " where Linkid=(select Linkid from consume_record where recordid='" + id + "')");
     }
 
-    // Contacts and open items against the ledger, which the checker does not
-    // recompute (they start from registrations): a payable or receivable is
-    // its amount less the lines that settle it; a contact's payable and
-    // receivable totals likewise; what was prepaid or received in advance is
-    // the prepayment lines less the open items that used them up.
+    // Contacts and open items against the ledger, worked out here on their
+    // own (the checker's contact rule is under test as well): a payable or
+    // receivable is its amount less the lines that settle it; a contact's
+    // payable and receivable totals likewise, moved by its loans and their
+    // repayments; what was prepaid or received in advance is the prepayment
+    // lines less the open items that used them up.
     bool contactsAgree()
     {
         auto q = db->prepare(
@@ -95,9 +98,13 @@ protected:
             " from fixedsz f where substr(f.fixedid,1,3) in ('YFH','YSH')"
             " union all select a.Linkid||' '||x.col,x.stored,x.expected from AddressList a join ("
             " select Linkid,'yfye' as col,yfye as stored,10000000-coalesce((select sum(Rmoney) from consume_record c where"
-            "  substr(c.recordid,1,3)='XFH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0) as expected from AddressList b"
+            "  substr(c.recordid,1,3)='XFH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0)"
+            "  +coalesce((select sum(Rmoney) from consume_record c where substr(c.recordid,1,3) in ('JRH','HJR')"
+            "  and c.Linkid=b.Linkid),0) as expected from AddressList b"
             " union all select Linkid,'ysye',ysye,8000000-coalesce((select sum(Rmoney) from consume_record c where"
-            "  substr(c.recordid,1,3)='SRH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0) from AddressList b"
+            "  substr(c.recordid,1,3)='SRH' and trim(c.TypeId)<>'' and c.Linkid=b.Linkid),0)"
+            "  -coalesce((select sum(Rmoney) from consume_record c where substr(c.recordid,1,3) in ('JCH','HJC')"
+            "  and c.Linkid=b.Linkid),0) from AddressList b"
             " union all select Linkid,'ufye',ufye,coalesce((select sum(Rmoney) from consume_record c where"
             "  substr(c.recordid,1,3)='XFH' and coalesce(c.usuf,0)<>0 and c.Linkid=b.Linkid),0)"
             "  -coalesce((select sum(Rmoney) from fixedsz u where u.fixedid like 'UFH%' and u.Linkid=b.Linkid),0) from AddressList b"
@@ -112,6 +119,45 @@ protected:
                 ok = false;
             }
         return ok;
+    }
+
+    engine::LoanMode loanMode() { return pick(2) == 0 ? engine::LoanMode::Borrow : engine::LoanMode::Lend; }
+
+    // A loan row as the loan sheet fills it; most name a contact.
+    engine::LoanLine randomLoan(const engine::LoggedInUser& by)
+    {
+        engine::LoanLine l;
+        l.Rmoney = amount();
+        l.BankId = accounts[static_cast<std::size_t>(pick(4))];
+        l.Rdate = date();
+        l.Paydate = "2024-0" + std::to_string(5 + pick(3)) + "-15";
+        l.Customer = by.IsAdmin ? people[static_cast<std::size_t>(pick(3))].UserId : by.UserId;
+        if (const int c = pick(3); c > 0) l.Linkid = "TXH0000000" + std::to_string(c);
+        return l;
+    }
+
+    // What a loan still owes, as a positive amount.
+    Money owed(const std::string& loanId, engine::LoanMode mode)
+    {
+        const Money rye = Money::fromUnits(count("select Rye from consume_record where recordid='" + loanId + "'"));
+        return mode == engine::LoanMode::Borrow ? rye : -rye;
+    }
+
+    // Whether the repayment sheet's rows fit their loans once the loaded
+    // repayments (givenBack, per loan) are given back, and whether the user may
+    // repay those loans at all.
+    bool repaymentsFit(const engine::RepaymentSheet& r, const std::map<std::string, Money>& givenBack,
+                       const engine::LoggedInUser& by)
+    {
+        std::map<std::string, Money> wanted;
+        for (const auto& l : r.lines) wanted[l.LoanId] += *l.Rmoney;
+        for (const auto& [loanId, total] : wanted) {
+            const auto back = givenBack.find(loanId);
+            if (total > owed(loanId, r.mode) + (back == givenBack.end() ? Money() : back->second)) return false;
+            if (!by.IsAdmin && db->scalarText("select userid from consume_record where recordid='" + loanId + "'") != by.UserId)
+                return false;
+        }
+        return true;
     }
 
     bool balancesAgree()
@@ -154,16 +200,16 @@ protected:
     std::mt19937 rng{20240521};
     std::vector<engine::LoggedInUser> people;
     std::vector<std::string> accounts, expense, income;
-    int posted = 0, refused = 0, uses = 0, crossings = 0;
+    int posted = 0, refused = 0, uses = 0, crossings = 0, loanRefusals = 0;
 };
 
 TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
 {
     using E = Expect;
-    for (int step = 0; step < 300; ++step) {
+    for (int step = 0; step < 600; ++step) {
         const engine::LoggedInUser& by = people[static_cast<std::size_t>(pick(3))];
         const SheetKind kind = pick(3) == 0 ? SheetKind::Income : SheetKind::Expense;
-        const int action = pick(8);
+        const int action = pick(12);
         SCOPED_TRACE("step " + std::to_string(step) + " action " + std::to_string(action));
         if (action <= 1) { // a new sheet
             auto s = sheet(kind, {});
@@ -208,12 +254,71 @@ TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
             if (pick(4) == 0) t.lines.clear();
             crossings += crossesMonths(t, by);
             attempt([&] { engine::PostTransferSheet(*db, t, by); }, crossesMonths(t, by) ? E::Failure : E::Success);
+        } else if (action == 7) { // new loans
+            engine::LoanSheet s;
+            s.mode = loanMode();
+            s.today = "2024-05-20";
+            for (int n = 1 + pick(3); n > 0; --n) s.lines.push_back(randomLoan(by));
+            const bool bad = pick(12) == 0;
+            if (bad) s.lines.back().BankId = "BAK99999999";
+            attempt([&] { engine::PostLoanSheet(*db, s, by); }, bad ? E::Failure : E::Success);
+        } else if (action == 8) { // a loaded loan day: changed, thinned, added to
+            auto s = engine::LoadLoanSheet(*db, loanMode(), date(), by);
+            s.today = "2024-05-20";
+            // A loan with repayments may neither go nor shrink below them.
+            bool keepsRepaid = true;
+            for (auto& l : s.lines) {
+                if (pick(3) == 0) l.Rmoney = amount();
+                if (*l.Rmoney < l.repaid) keepsRepaid = false;
+                if (pick(6) == 0) l.Rdate = date();
+            }
+            if (!s.lines.empty() && pick(3) == 0) {
+                const auto gone = s.lines.begin() + pick(static_cast<int>(s.lines.size()));
+                if (!gone->repaid.isZero()) keepsRepaid = false;
+                s.lines.erase(gone);
+            }
+            if (pick(3) == 0) s.lines.push_back(randomLoan(by));
+            crossings += crossesMonths(s, by);
+            loanRefusals += !keepsRepaid;
+            attempt([&] { engine::PostLoanSheet(*db, s, by); },
+                    crossesMonths(s, by) || !keepsRepaid ? E::Failure : E::Success);
+        } else if (action == 9) { // repayments of picked open loans
+            const engine::LoanMode mode = loanMode();
+            const auto open = engine::LoadOpenLoans(*db, engine::LoanPrefix(mode), by);
+            if (open.empty()) continue;
+            std::vector<std::string> ids;
+            for (int n = 1 + pick(2); n > 0; --n) ids.push_back(open[static_cast<std::size_t>(pick(static_cast<int>(open.size())))].recordid);
+            auto r = engine::PickLoansForRepayment(*db, mode, ids, date());
+            r.today = "2024-05-20";
+            for (auto& l : r.lines) {
+                const Money rest = *l.Rmoney;
+                const int how = pick(4);
+                if (how == 1) l.Rmoney = rest + yuan(1); // more than is owed
+                if (how >= 2) l.Rmoney = Money::fromUnits(100 * (1 + pick(static_cast<int>(rest.units() / 100))));
+            }
+            const bool fits = repaymentsFit(r, {}, by);
+            loanRefusals += !fits;
+            attempt([&] { engine::PostRepaymentSheet(*db, r, by); }, fits ? E::Success : E::Failure);
+        } else if (action == 10) { // a loaded repayment day, changed or thinned
+            auto r = engine::LoadRepaymentSheet(*db, loanMode(), date(), by);
+            r.today = "2024-05-20";
+            std::map<std::string, Money> givenBack;
+            for (const auto& l : r.lines) givenBack[l.LoanId] += *l.Rmoney;
+            for (auto& l : r.lines) {
+                if (pick(2) == 0) l.Rmoney = amount();
+                if (pick(6) == 0) l.Rdate = date();
+            }
+            if (!r.lines.empty() && pick(3) == 0) r.lines.erase(r.lines.begin() + pick(static_cast<int>(r.lines.size())));
+            crossings += crossesMonths(r, by);
+            const bool fits = repaymentsFit(r, givenBack, by);
+            loanRefusals += !fits;
+            attempt([&] { engine::PostRepaymentSheet(*db, r, by); }, !crossesMonths(r, by) && fits ? E::Success : E::Failure);
         } else if (action == 6) { // a balance adjustment, changed
             const std::string id = anyLine("recordid like 'BTZ%'");
             Money changed = amount();
             if (pick(2) == 0) changed = -changed;
             attempt([&] { engine::ChangeBalanceAdjustment(*db, {id, "", date(), changed}); }, E::Success);
-        } else {
+        } else if (action == 11) {
             usePrepayment();
         }
         if (!balancesAgree()) break;
@@ -221,18 +326,25 @@ TEST_F(BalanceProperty, RandomPostingsKeepEveryStoredBalanceEqualToTheLedger)
     // The run did real work of every kind.
     EXPECT_GT(posted, 150);
     EXPECT_GT(refused, 5);
-    EXPECT_GT(crossings, 2);
+    EXPECT_GT(crossings, 2) << posted << " posted, " << refused << " refused";
     EXPECT_GT(count("select count(*) from consume_record where recordid like 'XFH%'"), 50);
     EXPECT_GT(count("select count(*) from consume_record where recordid like 'BCK%'"), 20);
     EXPECT_GT(count("select count(*) from consume_record where trim(TypeId)<>'' and recordid like 'SRH%'"), 0);
     EXPECT_GT(count("select count(*) from consume_record where coalesce(usuf,0)<>0 and recordid like 'SRH%'"), 0);
     EXPECT_GT(uses, 10);
     EXPECT_GT(count("select sum(UseJe) from ZCbudget"), 0);
+    for (const char* kind : {"JRH", "JCH", "HJR", "HJC"})
+        EXPECT_GT(count(std::string("select count(*) from consume_record where recordid like '") + kind + "%'"), 3) << kind;
+    EXPECT_GT(loanRefusals, 3);
+    EXPECT_GT(count("select count(*) from consume_record where recordid like 'J%' and Rye=0"), 0);
+    EXPECT_GT(count("select count(*) from consume_record where recordid like 'J%' and Rye<>0 and Rye<>Rmoney"), 0);
+    EXPECT_GT(count("select count(*) from consume_record where recordid like 'HJ%' and trim(Linkid)<>''"), 0);
 
     // Deleting a person takes their lines and all they moved with them.
     const std::string lina = people[1].UserId;
     ASSERT_GT(count("select count(*) from consume_record where Customer='" + lina + "' and recordid like 'BCK%'"), 0);
     ASSERT_GT(count("select count(*) from consume_record where Customer='" + lina + "' and coalesce(usuf,0)<>0"), 0);
+    ASSERT_GT(count("select count(*) from consume_record where Customer='" + lina + "' and recordid like 'HJ%'"), 0);
     ASSERT_EQ(engine::DeletePerson(*db, lina, admin, true).outcome, engine::PersonDeleteOutcome::Deleted);
     EXPECT_EQ(count("select count(*) from consume_record where Customer='" + lina + "'"), 0);
     EXPECT_TRUE(balancesAgree());
@@ -325,6 +437,75 @@ TEST_F(LedgerFixture, CheckerRecomputesPrepaymentRemaindersAndBudgetMonths)
         ASSERT_EQ(report.differences.size(), 1u) << c.sql;
         EXPECT_EQ(report.differences[0].column, c.column) << c.sql;
         EXPECT_EQ(report.differences[0].key, c.key) << c.sql;
+        tx.rollback();
+    }
+}
+
+// A contact's payable and receivable: what was registered for it, moved by
+// its loans, their repayments and the day-sheet lines that settle its open items.
+TEST_F(LedgerFixture, CheckerRecomputesWhatContactsOweAndAreOwed)
+{
+    const std::string card = account("工资卡", true, yuan(1000));
+    const auto food = leaf("买菜");
+    const auto pay = leaf("工资", SheetKind::Income, "职业");
+    db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye) values"
+             "('TXH00000001','01','老王',8000000,10000000,0,0),('TXH00000002','02','小李',0,0,0,0)");
+    db->exec("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,Linkid) values('YFH00000001','欠款',10000000,10000000,'TXH00000001'),"
+             "('YSH00000001','应收',8000000,8000000,'TXH00000001')");
+    auto settle = [&](engine::DaySheetLine l, const char* fixedId) {
+        l.TypeId = fixedId;
+        l.Linkid = "TXH00000001";
+        return l;
+    };
+    testsupport::postDay(*db, SheetKind::Expense, {settle(line(food, yuan(200), card, admin.UserId, "2024-05-03"), "YFH00000001")}, admin);
+    testsupport::postDay(*db, SheetKind::Income, {settle(line(pay, yuan(30), card, admin.UserId, "2024-05-03"), "YSH00000001")}, admin);
+    auto loan = [&](engine::LoanMode mode, Money amount) {
+        engine::LoanLine l;
+        l.Rmoney = amount;
+        l.BankId = card;
+        l.Rdate = "2024-05-04";
+        l.Paydate = "2024-09-01";
+        l.Customer = admin.UserId;
+        l.Linkid = "TXH00000001";
+        engine::LoanSheet s;
+        s.mode = mode;
+        s.lines = {l};
+        s.today = "2024-05-20";
+        return engine::PostLoanSheet(*db, s, admin);
+    };
+    const auto borrowed = loan(engine::LoanMode::Borrow, yuan(300));
+    loan(engine::LoanMode::Lend, yuan(50));
+    auto repayment = engine::PickLoansForRepayment(*db, engine::LoanMode::Borrow, borrowed, "2024-05-06");
+    repayment.lines.at(0).Rmoney = yuan(100);
+    engine::PostRepaymentSheet(*db, repayment, admin);
+    EXPECT_EQ(count("select yfye from AddressList where Linkid='TXH00000001'"), yuan(1000 - 200 + 300 - 100).units());
+    EXPECT_EQ(count("select ysye from AddressList where Linkid='TXH00000001'"), yuan(800 - 30 + 50).units());
+
+    const auto clean = engine::CheckBalances(*db);
+    for (const auto& d : clean.differences) ADD_FAILURE() << engine::DescribeDifference(d);
+    EXPECT_EQ(clean.contactsChecked, 2);
+
+    const struct {
+        const char* sql;
+        std::vector<std::string> found; // column and key of each difference
+    } cases[] = {
+        {"update AddressList set yfye=yfye+1 where Linkid='TXH00000001'", {"yfye TXH00000001"}},
+        {"update AddressList set ysye=0 where Linkid='TXH00000001'", {"ysye TXH00000001"}},
+        {"update fixedsz set Rmoney=0 where fixedid='YSH00000001'", {"ysye TXH00000001"}},
+        // The borrowing named the other contact: both payables are wrong.
+        {"update consume_record set Linkid='TXH00000002' where recordid like 'JRH%'", {"yfye TXH00000001", "yfye TXH00000002"}},
+        {"update consume_record set Linkid='TXH00000009' where recordid like 'JCH%'", {"ysye TXH00000001"}},
+        {"update consume_record set TypeId=' ' where recordid like 'XFH%'", {"yfye TXH00000001"}},
+    };
+    for (const auto& c : cases) {
+        engine::Transaction tx(*db);
+        db->exec(c.sql);
+        std::vector<std::string> found;
+        for (const auto& d : engine::CheckBalances(*db).differences) {
+            EXPECT_EQ(d.table, "AddressList") << c.sql;
+            found.push_back(d.column + " " + d.key);
+        }
+        EXPECT_EQ(found, c.found) << c.sql;
         tx.rollback();
     }
 }

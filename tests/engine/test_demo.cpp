@@ -33,6 +33,15 @@ TEST(DemoData, FillsAConsistentRepeatableHousehold)
     for (const char* kind : {"XFH", "SRH", "BCK", "BTZ"})
         EXPECT_GT(first->scalarInt(std::string("select count(*) from consume_record where recordid like '") + kind + "%'"), 0) << kind;
     EXPECT_GT(first->scalarInt("select count(*) from ZCbudget where UseJe<>0"), 0);
+    // Loans both ways: settled, partly repaid, overdue and still open, some with a contact.
+    for (const char* kind : {"JRH", "JCH", "HJR", "HJC"})
+        EXPECT_GT(first->scalarInt(std::string("select count(*) from consume_record where recordid like '") + kind + "%'"), 0) << kind;
+    for (const char* loans : {"Rye=0", "Rye<>0 and Rye<>Rmoney", "Rye<>0 and Paydate<'2024-05-31'", "Rye<>0 and Paydate>'2024-05-31'"})
+        EXPECT_GT(first->scalarInt(std::string("select count(*) from consume_record where substr(recordid,1,1)='J' and ") + loans), 0)
+            << loans;
+    EXPECT_GT(first->scalarInt("select count(*) from AddressList where yfye<>0"), 0);
+    EXPECT_GT(first->scalarInt("select count(*) from AddressList where ysye<>0"), 0);
+    EXPECT_GT(first->scalarInt("select count(distinct userid) from consume_record where substr(recordid,1,1)='J'"), 1);
     // Every demo person logs in with the documented password, and only the head of the household has advanced rights.
     ASSERT_EQ(summary.logins.size(), 4u);
     for (const auto& login : summary.logins) {
