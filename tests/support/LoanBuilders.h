@@ -1,18 +1,21 @@
-// Loans, repayments and open items for the tests of the lists that read them:
-// each builder writes the stored lines as the loan and repayment sheets leave
-// them (see engine/loans/LoanSheets.h), balances of the lines included.
+// Loans, repayments and open items for the tests of the lists that read them.
+// Loans and repayments go through the loan engine's posting, as the loan and
+// repayment sheets save them (recorded by the administrator); open items are
+// plain rows, as no window of this edition registers them.
 #pragma once
+#include "engine/Edition.h"
+#include "engine/loans/LoanSheets.h"
 #include "engine/store/Database.h"
 #include "engine/store/Money.h"
-#include "engine/store/RecordNumber.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
 
 struct LoanRow {
     std::string prefix;            // "JCH" lent, "JRH" borrowed
-    std::string person;            // person id (Customer and recorder)
+    std::string person;            // person id (Customer)
     engine::Money amount;          // positive, as typed
     std::string date;
     std::string paydate;
@@ -21,45 +24,43 @@ struct LoanRow {
     std::string remark = "借给亲戚";
 };
 
-// A loan line: lent amounts stored negative, borrowed positive; Rye starts at
-// the amount. Returns its number.
-inline std::string addLoan(engine::Database& db, const LoanRow& l)
+inline engine::LoggedInUser loanRecorder()
 {
-    const bool lent = l.prefix == "JCH";
-    const engine::Money stored = lent ? -l.amount : l.amount;
-    const std::string id = engine::NextRecordNumber(db, l.prefix);
-    auto st = db.prepare("insert into consume_record(recordid,recordtype,Rmoney,Rye,BankId,remark,userid,Customer,"
-                         "Rdate,Rtime,Paydate,TreeNodeID,Linkid) values(:id,:type,:m,:m,:bank,:remark,:who,:who,"
-                         ":date,'10:00:00',:pay,' ',:link)");
-    st.bind(":id", id).bind(":type", lent ? "借出:从工资卡借出" : "借入:借入到工资卡").bind(":m", stored)
-        .bind(":bank", l.bankId).bind(":remark", l.remark + " ").bind(":who", l.person).bind(":date", l.date)
-        .bind(":pay", l.paydate).bind(":link", l.linkId).exec();
-    auto bank = db.prepare(lent ? "update BankType set RMoney=RMoney+:m,Loan=Loan+:m where BankId=:bank"
-                                : "update BankType set RMoney=RMoney+:m,Borrow=Borrow+:m where BankId=:bank");
-    bank.bind(":m", stored).bind(":bank", l.bankId).exec();
-    return id;
+    engine::LoggedInUser admin;
+    admin.UserId = engine::AdminUserId;
+    admin.IsAdmin = true;
+    return admin;
 }
 
-// A repayment line on a loan through the loan's account, moving the loan's
-// Rye towards 0. Returns its number.
+// One loan posted on its own sheet. Returns its number.
+inline std::string addLoan(engine::Database& db, const LoanRow& l)
+{
+    engine::LoanSheet sheet;
+    sheet.mode = l.prefix == "JRH" ? engine::LoanMode::Borrow : engine::LoanMode::Lend;
+    engine::LoanLine line;
+    line.Rmoney = l.amount;
+    line.BankId = l.bankId;
+    line.Rdate = l.date;
+    line.Paydate = l.paydate;
+    line.Customer = l.person;
+    line.Linkid = l.linkId;
+    line.remark = l.remark;
+    sheet.lines.push_back(line);
+    sheet.nowTime = "10:00:00";
+    return engine::PostLoanSheet(db, sheet, loanRecorder()).at(0);
+}
+
+// One repayment of amount on a loan, through the loan's account. Returns its
+// number.
 inline std::string addRepayment(engine::Database& db, const std::string& loanId, engine::Money amount,
                                 const std::string& date)
 {
-    const bool lent = loanId.rfind("JCH", 0) == 0;
-    const engine::Money stored = lent ? amount : -amount;
-    const std::string id = engine::NextRecordNumber(db, lent ? "HJC" : "HJR");
-    auto st = db.prepare("insert into consume_record(recordid,recordtype,Rmoney,BankId,remark,userid,Customer,Rdate,"
-                         "Rtime,TreeNodeID,Linkid) select :id,'还款',:m,BankId,' ',userid,Customer,:date,'11:00:00',"
-                         "recordid,Linkid from consume_record where recordid=:loan");
-    st.bind(":id", id).bind(":m", stored).bind(":date", date).bind(":loan", loanId).exec();
-    auto rye = db.prepare("update consume_record set Rye=Rye+:m where recordid=:loan");
-    rye.bind(":m", stored).bind(":loan", loanId).exec();
-    auto bank = db.prepare(lent ? "update BankType set RMoney=RMoney+:m,Loan=Loan+:m where BankId="
-                                  "(select BankId from consume_record where recordid=:loan)"
-                                : "update BankType set RMoney=RMoney+:m,Borrow=Borrow+:m where BankId="
-                                  "(select BankId from consume_record where recordid=:loan)");
-    bank.bind(":m", stored).bind(":loan", loanId).exec();
-    return id;
+    const auto mode = loanId.rfind("JRH", 0) == 0 ? engine::LoanMode::Borrow : engine::LoanMode::Lend;
+    engine::RepaymentSheet sheet = engine::PickLoansForRepayment(db, mode, {loanId}, date);
+    if (sheet.lines.size() != 1) throw std::runtime_error("no open loan " + loanId);
+    sheet.lines[0].Rmoney = amount;
+    sheet.nowTime = "11:00:00";
+    return engine::PostRepaymentSheet(db, sheet, loanRecorder()).at(0);
 }
 
 // An open item (YSH receivable, YFH payable) of a person, registered on
