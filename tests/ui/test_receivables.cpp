@@ -322,14 +322,17 @@ private slots:
 
         QList<QStringList> pages;
         QString title;
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
         ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
             title = doc.documentTitle();
             pages = doc.pageTexts();
+            orientation = doc.pageLayout().orientation();
         });
         QAction* printUpper = menuEntry(&w, QStringLiteral("打印(&P)"), QStringLiteral("打印应收欠款"));
         QVERIFY(printUpper);
         printUpper->trigger();
         QCOMPARE(title, QStringLiteral("应收应付查询"));
+        QCOMPARE(orientation, QPageLayout::Landscape);
         QVERIFY(!pages.isEmpty());
         QVERIFY(pages.first().contains(QStringLiteral("    登记人：所有")));
         QVERIFY(pages.first().contains(QString::fromStdString(h.zhangLent)));

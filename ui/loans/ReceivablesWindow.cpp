@@ -65,6 +65,11 @@ void setFooter(DataGrid* grid)
     grid->setFooterText(ReceivablesWindow::ColRecordId, QStringLiteral("合计:"));
     for (int column : {ReceivablesWindow::ColAmount, ReceivablesWindow::ColPayje, ReceivablesWindow::ColBalance})
         grid->setFooterSum(column);
+    // The sums stand on the information colour, apart from the rows.
+    QWidget* footer = grid->footerWidget();
+    QPalette palette = footer->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::ToolTipBase));
+    footer->setPalette(palette);
 }
 
 } // namespace
