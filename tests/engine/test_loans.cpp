@@ -377,6 +377,26 @@ TEST_F(LoanTest, ChangingARepaymentFirstGivesBackWhatItTook)
     expectBalancesInStep();
 }
 
+TEST_F(LoanTest, OneRepaymentFromTheFlowListReplacesOnlyThatRepayment)
+{
+    const auto ids = engine::PostLoanSheet(*db, loans(LoanMode::Lend, {loan(yuan(100)), loan(yuan(50))}), admin);
+    auto picked = engine::PickLoansForRepayment(*db, LoanMode::Lend, ids, "2024-05-10");
+    picked.lines[0].Rmoney = yuan(40);
+    picked.lines[1].Rmoney = yuan(20);
+    const auto paid = engine::PostRepaymentSheet(*db, reloaded(picked), admin);
+
+    auto one = reloaded(engine::LoadRepaymentSheet(*db, LoanMode::Lend, "2024-05-10", admin, paid[1]));
+    ASSERT_EQ(one.lines.size(), 1u);
+    EXPECT_EQ(one.lines[0].LoanId, ids[1]);
+    one.lines[0].Rmoney = yuan(50);
+    engine::PostRepaymentSheet(*db, one, admin);
+    EXPECT_EQ(rye(ids[0]), yuan(-60));
+    EXPECT_EQ(rye(ids[1]), Money());
+    EXPECT_EQ(bankColumn("Loan"), yuan(-60));
+    EXPECT_EQ(count("select count(*) from consume_record where recordid like 'HJC%'"), 2);
+    expectBalancesInStep();
+}
+
 TEST_F(LoanTest, ARepaymentIsRefusedWithTheLoanItNames)
 {
     const auto borrowed = engine::PostLoanSheet(*db, loans(LoanMode::Borrow, {loan(yuan(100))}), admin);

@@ -323,7 +323,7 @@ TEST_F(PostingTest, StockLinesMoveStockAndAMarginOf100RollsBack)
 
 TEST_F(PostingTest, OpenItemsAndPrepaymentsFollowTheirLines)
 {
-    db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye,beactive) values('TXH00000001','01','王老板',0,500,0,0,-1)");
+    db->exec("insert into AddressList(Linkid,LinkCode,Linkman,ysye,yfye,usye,ufye,beactive) values('TXH00000001','01','王老板',0,5000000,0,0,-1)");
     db->exec("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,userid,Customer,Linkid) values('YFH00000001','欠款',500,500,'HRH00000001','HRH00000001','TXH00000001')");
     db->exec("update fixedsz set Rmoney=5000000,Rye=5000000");
     auto pay = line(food, yuan(200), cash, wife.UserId, "2024-05-03");
@@ -334,7 +334,7 @@ TEST_F(PostingTest, OpenItemsAndPrepaymentsFollowTheirLines)
     advance.Linkid = "TXH00000001";
     engine::PostDaySheet(*db, sheet(SheetKind::Expense, {pay, advance}), admin);
     EXPECT_EQ(count("select Rye from fixedsz"), yuan(300).units());
-    EXPECT_EQ(count("select yfye from AddressList"), Money::fromUnits(500 - 2000000).units());
+    EXPECT_EQ(count("select yfye from AddressList"), yuan(300).units());
     EXPECT_EQ(count("select ufye from AddressList"), yuan(100).units());
     EXPECT_EQ(count("select Rye from consume_record where recordid='XFH00000002'"), yuan(100).units());
     expectBalancesAgree();
@@ -344,8 +344,9 @@ TEST_F(PostingTest, OpenItemsAndPrepaymentsFollowTheirLines)
     day.lines.clear();
     engine::PostDaySheet(*db, day, admin);
     EXPECT_EQ(count("select Rye from fixedsz"), yuan(500).units());
-    EXPECT_EQ(count("select yfye from AddressList"), 500);
+    EXPECT_EQ(count("select yfye from AddressList"), yuan(500).units());
     EXPECT_EQ(count("select ufye from AddressList"), 0);
+    expectBalancesAgree();
 }
 
 TEST_F(PostingTest, OpenItemsAndPrepaymentsMoveTheBalancesOfTheirKind)
