@@ -188,13 +188,12 @@ void ListWindowFrame::reloadAfterRemoving(int row)
 
 void ListWindowFrame::exportList()
 {
-    ExportGridToFile(this, m_grid, windowTitle());
+    exportGrid(m_grid);
 }
 
 void ListWindowFrame::printList()
 {
-    PreviewGrid(this, m_grid, windowTitle(), QString(), m_printOrientation,
-                m_grid->hasFooter() ? m_grid->footerTexts() : QStringList());
+    printGrid(m_grid);
 }
 
 // ------------------------------------------------------- two-page lists

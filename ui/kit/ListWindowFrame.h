@@ -61,8 +61,8 @@ public:
     // The lower page's grid and rows; nullptr for a window of one list.
     DataGrid* lowerGrid() const { return m_lowerGrid; }
     GridModel* lowerModel() const { return m_lowerModel; }
-    // The grid the user worked in last: the upper one until the lower one has
-    // had the focus.
+    // The grid the user worked in last (entered or clicked): the upper one
+    // until the lower one was.
     DataGrid* activeGrid() const { return m_activeGrid; }
     // The row for the window's filters under the toolbar (and the title), made
     // on first use; the window adds its widgets to its horizontal layout.
