@@ -9,7 +9,6 @@
 #include "ui/kit/MessageService.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
@@ -66,7 +65,6 @@ ListWindowFrame::ListWindowFrame(std::vector<GridColumn> columns, int idColumn, 
     layout->addWidget(m_toolBar);
     layout->addWidget(m_grid, 1);
     setFocusProxy(m_grid);
-    m_center = m_grid;
     m_activeGrid = m_grid;
 }
 
@@ -92,6 +90,35 @@ void ListWindowFrame::setFooterSums(int labelColumn, const QString& label, const
 {
     m_grid->setFooterText(labelColumn, label);
     for (int column : sumColumns) m_grid->setFooterSum(column);
+}
+
+void ListWindowFrame::addHeader(QWidget* header)
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    QWidget* gridArea = m_grid->parentWidget() == this ? static_cast<QWidget*>(m_grid) : m_grid->parentWidget();
+    box->insertWidget(box->indexOf(gridArea), header);
+}
+
+void ListWindowFrame::setSidePanel(QWidget* panel, int width)
+{
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName(QStringLiteral("Splitter1"));
+    splitter->setChildrenCollapsible(false);
+    delete layout()->replaceWidget(m_grid, splitter);
+    splitter->addWidget(panel);
+    splitter->addWidget(m_grid);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({width, qMax(width, this->width() - width)});
+}
+
+void ListWindowFrame::setGridEditable(bool editable)
+{
+    m_model->setReadOnly(!editable);
+    m_grid->setSelectionBehavior(editable ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(editable ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                                     : QAbstractItemView::NoEditTriggers);
 }
 
 QAction* ListWindowFrame::addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
@@ -188,28 +215,16 @@ void ListWindowFrame::reloadAfterRemoving(int row)
 
 void ListWindowFrame::exportList()
 {
-    exportGrid(m_grid);
+    ExportGridToFile(this, m_grid, windowTitle());
 }
 
 void ListWindowFrame::printList()
 {
-    printGrid(m_grid);
+    PreviewGrid(this, m_grid, windowTitle(), m_printHeading ? m_printHeading() : QString(), m_printOrientation,
+                m_grid->hasFooter() ? m_grid->footerTexts() : QStringList());
 }
 
 // ------------------------------------------------------- two-page lists
-
-QWidget* ListWindowFrame::filterStrip()
-{
-    if (!m_filterStrip) {
-        m_filterStrip = new QWidget(this);
-        m_filterStrip->setObjectName(QStringLiteral("FilterStrip"));
-        auto* row = new QHBoxLayout(m_filterStrip);
-        row->setContentsMargins(8, 4, 8, 4);
-        auto* column = static_cast<QVBoxLayout*>(layout());
-        column->insertWidget(column->indexOf(m_center), m_filterStrip);
-    }
-    return m_filterStrip;
-}
 
 void ListWindowFrame::addLowerPage(std::vector<GridColumn> columns, const QString& upperCaption,
                                    const QString& lowerCaption)
@@ -225,11 +240,10 @@ void ListWindowFrame::addLowerPage(std::vector<GridColumn> columns, const QStrin
         tabs->addTab(grid, caption);
         splitter->addWidget(tabs);
     };
-    layout()->replaceWidget(m_grid, splitter);
+    delete layout()->replaceWidget(m_grid, splitter);
     page(m_grid, upperCaption, "UpperPage");
     page(m_lowerGrid, lowerCaption, "LowerPage");
     static_cast<QVBoxLayout*>(layout())->setStretchFactor(splitter, 1);
-    m_center = splitter;
     // The page the user works in: entered by the keyboard or clicked into
     // (a click also counts while the window is not active yet).
     for (DataGrid* grid : {m_grid, m_lowerGrid}) {

@@ -6,11 +6,10 @@
 // close actions and the detail hook (double click, "修改记录" of the pop-up).
 // A list window supplies its columns, its rows and its own actions.
 //
-// A window may also have a filter strip under the toolbar (its check boxes and
-// name boxes) and a second list: the frame's grid becomes the upper page and a
-// lower page with a grid of its own lies under it, each under its caption.
-// Export and print then offer either page from the buttons' menus; the button
-// itself takes the page the user worked in last.
+// A window may also have a second list: the frame's grid becomes the upper
+// page and a lower page with a grid of its own lies under it, each under its
+// caption. Export and print then offer either page from the buttons' menus;
+// the button itself takes the page the user worked in last.
 #pragma once
 #include "ui/kit/GridColumn.h"
 
@@ -64,9 +63,6 @@ public:
     // The grid the user worked in last (entered or clicked): the upper one
     // until the lower one was.
     DataGrid* activeGrid() const { return m_activeGrid; }
-    // The row for the window's filters under the toolbar (and the title), made
-    // on first use; the window adds its widgets to its horizontal layout.
-    QWidget* filterStrip();
     void exportGrid(DataGrid* grid);
     void printGrid(DataGrid* grid);
 
@@ -85,7 +81,8 @@ protected:
     // sumColumns.
     void setFooterSums(int labelColumn, const QString& label, const std::vector<int>& sumColumns);
     // Splits the list into an upper page (the frame's grid) and a lower page
-    // with a grid of these columns, whose rows come from loadLowerRows().
+    // with a grid of these columns, whose rows come from loadLowerRows(). A
+    // header (addHeader) goes in first, above both pages.
     void addLowerPage(std::vector<GridColumn> columns, const QString& upperCaption, const QString& lowerCaption);
     // The lower page's rows, asked for after loadRows() by every reload. May
     // throw; the frame shows the reason.
@@ -95,10 +92,19 @@ protected:
     QAction* addPagesExportAction(const QIcon& icon, const QString& upperText, const QString& lowerText);
     QAction* addPagesPrintAction(const QIcon& icon, const QString& upperText, const QString& lowerText,
                                  QPageLayout::Orientation orientation = QPageLayout::Landscape);
-    // The text printed above the grid (the window's filter), asked when printing.
-    void setPrintHeading(std::function<QString()> heading) { m_printHeading = std::move(heading); }
     // Lists afresh each time the window is shown, staying on the same record.
     void setReloadOnShow(bool on) { m_reloadOnShow = on; }
+
+    // For windows that are more than a list. A row of fields above the grid
+    // (under the toolbar and the title).
+    void addHeader(QWidget* header);
+    // A panel left of the grid (a tree that narrows the rows), in a splitter.
+    void setSidePanel(QWidget* panel, int width);
+    // The grid takes typed values in the columns not marked read-only; rows
+    // are still neither added nor deleted by the grid.
+    void setGridEditable(bool editable);
+    // The text printed above the grid, asked for at each print.
+    void setPrintHeading(std::function<QString()> heading) { m_printHeading = std::move(heading); }
 
     // Toolbar buttons, in the order they are added.
     QAction* addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
@@ -129,12 +135,10 @@ private:
     QToolBar* m_toolBar = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_popup = nullptr;
+    std::function<QString()> m_printHeading;
     DataGrid* m_activeGrid = nullptr;
     DataGrid* m_lowerGrid = nullptr;
     GridModel* m_lowerModel = nullptr;
-    QWidget* m_filterStrip = nullptr;
-    QWidget* m_center = nullptr;   // the grid, or the splitter of the two pages
-    std::function<QString()> m_printHeading;
 };
 
 } // namespace ui

@@ -112,9 +112,12 @@ ReceivablesWindow::ReceivablesWindow(engine::Session& session, ReceivablesMode m
 void ReceivablesWindow::buildFilters()
 {
     const bool loans = m_mode == ReceivablesMode::LoansAndItems;
-    auto* row = static_cast<QHBoxLayout*>(filterStrip()->layout());
-    auto* personLabel = new QLabel(loans ? QStringLiteral("借 款 人：") : QStringLiteral("填写人："), filterStrip());
-    m_person = new QComboBox(filterStrip());
+    auto* strip = new QWidget(this);
+    strip->setObjectName(QStringLiteral("FilterStrip"));
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(8, 4, 8, 4);
+    auto* personLabel = new QLabel(loans ? QStringLiteral("借 款 人：") : QStringLiteral("填写人："), strip);
+    m_person = new QComboBox(strip);
     m_person->setObjectName(QStringLiteral("CBPerson"));
     m_person->setMinimumContentsLength(10);
     const auto& user = m_session.CurrentUser;
@@ -127,17 +130,17 @@ void ReceivablesWindow::buildFilters()
     personLabel->setBuddy(m_person);
 
     // Contacts are not kept in this edition: the box holds "所有" and stays hidden.
-    auto* linkLabel = new QLabel(QStringLiteral("客商名称："), filterStrip());
-    m_link = new QComboBox(filterStrip());
+    auto* linkLabel = new QLabel(QStringLiteral("客商名称："), strip);
+    m_link = new QComboBox(strip);
     m_link->setObjectName(QStringLiteral("CBLink"));
     m_link->addItem(QStringLiteral("所有"), QString::fromLatin1(engine::AllKey));
     linkLabel->hide();
     m_link->hide();
 
-    m_overdue = new QCheckBox(QStringLiteral("过滤已逾期"), filterStrip());
+    m_overdue = new QCheckBox(QStringLiteral("过滤已逾期"), strip);
     m_overdue->setObjectName(QStringLiteral("CBOverdue"));
     m_overdue->setVisible(loans);
-    m_viewAll = new QCheckBox(QStringLiteral("查看所有"), filterStrip());
+    m_viewAll = new QCheckBox(QStringLiteral("查看所有"), strip);
     m_viewAll->setObjectName(QStringLiteral("CBViewAll"));
 
     row->addWidget(personLabel);
@@ -149,6 +152,7 @@ void ReceivablesWindow::buildFilters()
     row->addSpacing(16);
     row->addWidget(m_viewAll);
     row->addStretch(1);
+    addHeader(strip);
 
     auto refresh = [this] { reloadAndSelect(currentId()); };
     connect(m_person, &QComboBox::currentIndexChanged, this, refresh);
