@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSplitter>
-#include <QTabWidget>
 #include <QToolBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>

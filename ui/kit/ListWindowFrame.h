@@ -132,13 +132,13 @@ private:
     QPageLayout::Orientation m_printOrientation = QPageLayout::Landscape;
     DataGrid* m_grid = nullptr;
     GridModel* m_model = nullptr;
+    DataGrid* m_activeGrid = nullptr;
+    DataGrid* m_lowerGrid = nullptr;
+    GridModel* m_lowerModel = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_popup = nullptr;
     std::function<QString()> m_printHeading;
-    DataGrid* m_activeGrid = nullptr;
-    DataGrid* m_lowerGrid = nullptr;
-    GridModel* m_lowerModel = nullptr;
 };
 
 } // namespace ui
