@@ -67,6 +67,33 @@ void shoot(QWidget* w, const QString& name)
     save(w->grab().toImage(), name);
 }
 
+// Receivables: both modes with settled items shown, and the detail of the
+// loan with the most repayments, as a double click opens it.
+void shootReceivables(ui::MainWindow& main, engine::Session& session)
+{
+    for (auto mode : {engine::ReceivablesMode::LoansAndItems, engine::ReceivablesMode::Prepayments}) {
+        auto* window = new ui::ReceivablesWindow(session, mode);
+        main.mdiArea()->addSubWindow(window)->showMaximized();
+        window->viewAllBox()->setChecked(true);
+        settle(150);
+        save(main.grab().toImage(), QStringLiteral("70-%1-查看所有").arg(window->windowTitle()));
+        main.mdiArea()->closeAllSubWindows();
+    }
+    engine::ReceivablesFilter all;
+    all.viewAll = true;
+    const auto lists = engine::QueryReceivables(session.connection(), all, session.CurrentUser);
+    engine::LoanDetailRows richest;
+    for (const auto* rows : {&lists.upper, &lists.lower})
+        for (const auto& r : *rows) {
+            auto detail = engine::LoanDetail(session.connection(), r.recordid);
+            if (detail.lines.size() > richest.lines.size()) richest = std::move(detail);
+        }
+    if (!richest.lines.empty()) {
+        ui::LoanDetailDialog detail(richest, &main);
+        shoot(&detail, QStringLiteral("71-查询明细"));
+    }
+}
+
 // The main window with one of its menus dropped down, painted together.
 void shootMenu(ui::MainWindow& main, int index, const QString& name)
 {
@@ -154,6 +181,7 @@ int main(int argc, char** argv)
 
     // Windows never wait for an answer here: messages are recorded instead.
     ui::ScriptedAnswerer answers;
+    shootReceivables(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
@@ -192,32 +220,6 @@ int main(int argc, char** argv)
         main.mdiArea()->closeAllSubWindows();
         answers.clear();
         ++n;
-    }
-
-    // Receivables: both modes with settled items shown, and the detail of the
-    // loan with the most repayments, as a double click opens it.
-    {
-        for (auto mode : {engine::ReceivablesMode::LoansAndItems, engine::ReceivablesMode::Prepayments}) {
-            auto* window = new ui::ReceivablesWindow(session, mode);
-            main.mdiArea()->addSubWindow(window)->showMaximized();
-            window->viewAllBox()->setChecked(true);
-            settle(150);
-            save(main.grab().toImage(), QStringLiteral("60-%1-查看所有").arg(window->windowTitle()));
-            main.mdiArea()->closeAllSubWindows();
-        }
-        engine::ReceivablesFilter all;
-        all.viewAll = true;
-        const auto lists = engine::QueryReceivables(session.connection(), all, session.CurrentUser);
-        engine::LoanDetailRows richest;
-        for (const auto* rows : {&lists.upper, &lists.lower})
-            for (const auto& r : *rows) {
-                auto detail = engine::LoanDetail(session.connection(), r.recordid);
-                if (detail.lines.size() > richest.lines.size()) richest = std::move(detail);
-            }
-        if (!richest.lines.empty()) {
-            ui::LoanDetailDialog detail(richest, &main);
-            shoot(&detail, QStringLiteral("61-查询明细"));
-        }
     }
 
     // The about box is modal: shoot it while it is open.
