@@ -19,10 +19,10 @@ void RegisterAllCommands(engine::Session& session)
         if (MainWindow* main = CurrentMainWindow()) main->showAbout();
     });
     RegisterBackupCommands(session);
+    RegisterReceivablesCommands(session);
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
     RegisterTransferCommands(session);
-    RegisterReceivablesCommands(session);
 }
 
 } // namespace ui
