@@ -10,8 +10,9 @@
 //   upper list: advance receipts (SRH lines marked usuf);
 //   lower list: advance payments (XFH lines marked usuf).
 // Each row shows the amount, what was paid back (amount - remaining) and the
-// remaining amount Rye; the upper lists show all three as positive numbers,
-// the lower lists as stored.
+// remaining amount Rye. The upper lists and the open items show all three by
+// their size (money lent is stored negative); the lower lists' ledger lines
+// show them as stored, which for borrowing and payments made is positive.
 //
 // Filters:
 //  - open items only (Rye not 0) unless viewAll;
