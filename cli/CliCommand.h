@@ -35,6 +35,10 @@ struct CliCommand {
     // outside arity, prints the usage and exits 2 before the handler runs.
     CliCommand(std::string name, std::string usage, std::vector<std::string> valueOptions, Arity arity,
                Handler handler);
+    // flagOptions: names of options that take no value ("--all"); Args holds
+    // them with an empty value.
+    CliCommand(std::string name, std::string usage, std::vector<std::string> valueOptions,
+               std::vector<std::string> flagOptions, Arity arity, Handler handler);
 };
 
 struct Registered {
@@ -42,6 +46,7 @@ struct Registered {
     std::vector<std::string> valueOptions;
     Arity arity;
     Handler handler;
+    std::vector<std::string> flagOptions;
 };
 std::map<std::string, Registered>& registry();
 

@@ -24,7 +24,14 @@ CliCommand::CliCommand(std::string name, std::string usage, std::vector<std::str
                        Handler handler)
 {
     valueOptions.push_back("home");
-    registry()[std::move(name)] = Registered{std::move(usage), std::move(valueOptions), arity, std::move(handler)};
+    registry()[std::move(name)] = Registered{std::move(usage), std::move(valueOptions), arity, std::move(handler), {}};
+}
+
+CliCommand::CliCommand(std::string name, std::string usage, std::vector<std::string> valueOptions,
+                       std::vector<std::string> flagOptions, Arity arity, Handler handler)
+    : CliCommand(name, std::move(usage), std::move(valueOptions), arity, std::move(handler))
+{
+    registry()[name].flagOptions = std::move(flagOptions);
 }
 
 std::string homeFolder(const Args& args)
@@ -96,6 +103,11 @@ int main(int argc, char** argv)
             return 0;
         }
         const std::string key = word.rfind("--", 0) == 0 ? word.substr(2) : std::string();
+        if (!key.empty() && std::find(cmd.flagOptions.begin(), cmd.flagOptions.end(), key) != cmd.flagOptions.end()) {
+            if (args.has(key)) return refuse("选项重复: " + word);
+            args.options[key] = "";
+            continue;
+        }
         if (key.empty() || std::find(cmd.valueOptions.begin(), cmd.valueOptions.end(), key) == cmd.valueOptions.end())
             return refuse("未知选项: " + word);
         if (args.has(key)) return refuse("选项重复: " + word);

@@ -13,23 +13,51 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <exception>
 
 namespace ui {
 
+namespace {
+
+// A read-only list grid over its own model; the cursor marks whole rows.
+DataGrid* newListGrid(QWidget* parent, std::vector<GridColumn> columns, const QString& name, GridModel*& model)
+{
+    model = new GridModel(std::move(columns), parent);
+    model->setReadOnly(true);
+    auto* grid = new DataGrid(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return grid;
+}
+
+// Fills a grid with the rows of load; a list that cannot be read says why
+// and stays empty. The first row becomes current when none is.
+void fillGrid(QWidget* parent, DataGrid* grid, GridModel* model, int focusColumn,
+              const std::function<std::vector<QVariantList>()>& load)
+{
+    std::vector<QVariantList> rows;
+    try {
+        rows = load();
+    } catch (const std::exception& e) {
+        MessageService::information(parent, QString::fromStdString(e.what()));
+    }
+    model->setRows(rows);
+    if (model->rowCount() > 0 && !grid->currentIndex().isValid()) grid->setCurrentIndex(model->index(0, focusColumn));
+}
+
+} // namespace
+
 ListWindowFrame::ListWindowFrame(std::vector<GridColumn> columns, int idColumn, int focusColumn, QWidget* parent)
     : QWidget(parent), m_idColumn(idColumn), m_focusColumn(focusColumn)
 {
     m_toolBar = NewFormToolBar(this);
-    m_model = new GridModel(std::move(columns), this);
-    m_model->setReadOnly(true);
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid = newListGrid(this, std::move(columns), QStringLiteral("DBGrid1"), m_model);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,6 +65,7 @@ ListWindowFrame::ListWindowFrame(std::vector<GridColumn> columns, int idColumn, 
     layout->addWidget(m_toolBar);
     layout->addWidget(m_grid, 1);
     setFocusProxy(m_grid);
+    m_activeGrid = m_grid;
 }
 
 QAction* ListWindowFrame::action(const QString& name) const
@@ -145,14 +174,8 @@ void ListWindowFrame::showEvent(QShowEvent* event)
 
 void ListWindowFrame::reload()
 {
-    std::vector<QVariantList> rows;
-    try {
-        rows = loadRows();
-    } catch (const std::exception& e) {
-        MessageService::information(this, QString::fromStdString(e.what()));
-    }
-    m_model->setRows(rows);
-    if (m_model->rowCount() > 0 && !m_grid->currentIndex().isValid()) m_grid->setCurrentIndex(m_model->index(0, m_focusColumn));
+    fillGrid(this, m_grid, m_model, m_focusColumn, [this] { return loadRows(); });
+    if (m_lowerModel) fillGrid(this, m_lowerGrid, m_lowerModel, m_focusColumn, [this] { return loadLowerRows(); });
 }
 
 void ListWindowFrame::selectRow(int row)
@@ -199,6 +222,79 @@ void ListWindowFrame::printList()
 {
     PreviewGrid(this, m_grid, windowTitle(), m_printHeading ? m_printHeading() : QString(), m_printOrientation,
                 m_grid->hasFooter() ? m_grid->footerTexts() : QStringList());
+}
+
+// ------------------------------------------------------- two-page lists
+
+void ListWindowFrame::addLowerPage(std::vector<GridColumn> columns, const QString& upperCaption,
+                                   const QString& lowerCaption)
+{
+    m_lowerGrid = newListGrid(this, std::move(columns), QStringLiteral("DBGrid2"), m_lowerModel);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setObjectName(QStringLiteral("Pages"));
+    splitter->setChildrenCollapsible(false);
+    auto page = [splitter](DataGrid* grid, const QString& caption, const char* name) {
+        auto* tabs = new QTabWidget(splitter);
+        tabs->setObjectName(QString::fromLatin1(name));
+        tabs->addTab(grid, caption);
+        splitter->addWidget(tabs);
+    };
+    delete layout()->replaceWidget(m_grid, splitter);
+    page(m_grid, upperCaption, "UpperPage");
+    page(m_lowerGrid, lowerCaption, "LowerPage");
+    static_cast<QVBoxLayout*>(layout())->setStretchFactor(splitter, 1);
+    // The page the user works in: entered by the keyboard or clicked into
+    // (a click also counts while the window is not active yet).
+    for (DataGrid* grid : {m_grid, m_lowerGrid}) {
+        OnFocusIn(grid, [this, grid] { m_activeGrid = grid; });
+        connect(grid, &QAbstractItemView::pressed, this, [this, grid] { m_activeGrid = grid; });
+    }
+}
+
+QAction* ListWindowFrame::addPagesAction(const QString& caption, const QIcon& icon, const QString& objectName,
+                                         const QString& upperText, const QString& lowerText,
+                                         const std::function<void(DataGrid*)>& run)
+{
+    QAction* button = addToolAction(caption, icon, objectName, [this, run] { run(m_activeGrid); });
+    auto* menu = new QMenu(this);
+    QAction* upper = menu->addAction(upperText);
+    upper->setObjectName(objectName == QLatin1String("TBExport") ? QStringLiteral("PMExportUpper")
+                                                                 : QStringLiteral("PMPrintUpper"));
+    QAction* lower = menu->addAction(lowerText);
+    lower->setObjectName(objectName == QLatin1String("TBExport") ? QStringLiteral("PMExportLower")
+                                                                 : QStringLiteral("PMPrintLower"));
+    connect(upper, &QAction::triggered, this, [this, run] { run(m_grid); });
+    connect(lower, &QAction::triggered, this, [this, run] { run(m_lowerGrid ? m_lowerGrid : m_grid); });
+    button->setMenu(menu);
+    if (auto* tool = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(button)))
+        tool->setPopupMode(QToolButton::MenuButtonPopup);
+    return button;
+}
+
+QAction* ListWindowFrame::addPagesExportAction(const QIcon& icon, const QString& upperText, const QString& lowerText)
+{
+    return addPagesAction(QStringLiteral("导出到Excel(&E)"), icon, QStringLiteral("TBExport"), upperText, lowerText,
+                          [this](DataGrid* grid) { exportGrid(grid); });
+}
+
+QAction* ListWindowFrame::addPagesPrintAction(const QIcon& icon, const QString& upperText, const QString& lowerText,
+                                              QPageLayout::Orientation orientation)
+{
+    m_printOrientation = orientation;
+    return addPagesAction(QStringLiteral("打印(&P)"), icon, QStringLiteral("TBPrint"), upperText, lowerText,
+                          [this](DataGrid* grid) { printGrid(grid); });
+}
+
+void ListWindowFrame::exportGrid(DataGrid* grid)
+{
+    ExportGridToFile(this, grid, windowTitle());
+}
+
+void ListWindowFrame::printGrid(DataGrid* grid)
+{
+    PreviewGrid(this, grid, windowTitle(), m_printHeading ? m_printHeading() : QString(), m_printOrientation,
+                grid->hasFooter() ? grid->footerTexts() : QStringList());
 }
 
 } // namespace ui

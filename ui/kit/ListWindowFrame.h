@@ -5,6 +5,11 @@
 // record the user was on. The frame carries the export, print, calculator and
 // close actions and the detail hook (double click, "修改记录" of the pop-up).
 // A list window supplies its columns, its rows and its own actions.
+//
+// A window may also have a second list: the frame's grid becomes the upper
+// page and a lower page with a grid of its own lies under it, each under its
+// caption. Export and print then offer either page from the buttons' menus;
+// the button itself takes the page the user worked in last.
 #pragma once
 #include "ui/kit/GridColumn.h"
 
@@ -52,6 +57,15 @@ public:
     void exportList();
     void printList();
 
+    // The lower page's grid and rows; nullptr for a window of one list.
+    DataGrid* lowerGrid() const { return m_lowerGrid; }
+    GridModel* lowerModel() const { return m_lowerModel; }
+    // The grid the user worked in last (entered or clicked): the upper one
+    // until the lower one was.
+    DataGrid* activeGrid() const { return m_activeGrid; }
+    void exportGrid(DataGrid* grid);
+    void printGrid(DataGrid* grid);
+
 protected:
     // columns: the grid's columns; idColumn: the hidden column holding each
     // record's id; focusColumn: the column the cursor rests on.
@@ -66,6 +80,18 @@ protected:
     // A footer under the grid: label under labelColumn, the sum under each of
     // sumColumns.
     void setFooterSums(int labelColumn, const QString& label, const std::vector<int>& sumColumns);
+    // Splits the list into an upper page (the frame's grid) and a lower page
+    // with a grid of these columns, whose rows come from loadLowerRows(). A
+    // header (addHeader) goes in first, above both pages.
+    void addLowerPage(std::vector<GridColumn> columns, const QString& upperCaption, const QString& lowerCaption);
+    // The lower page's rows, asked for after loadRows() by every reload. May
+    // throw; the frame shows the reason.
+    virtual std::vector<QVariantList> loadLowerRows() { return {}; }
+    // Export and print buttons whose menus offer the upper and the lower page
+    // ("PMExportUpper", "PMExportLower", "PMPrintUpper", "PMPrintLower").
+    QAction* addPagesExportAction(const QIcon& icon, const QString& upperText, const QString& lowerText);
+    QAction* addPagesPrintAction(const QIcon& icon, const QString& upperText, const QString& lowerText,
+                                 QPageLayout::Orientation orientation = QPageLayout::Landscape);
     // Lists afresh each time the window is shown, staying on the same record.
     void setReloadOnShow(bool on) { m_reloadOnShow = on; }
 
@@ -96,6 +122,9 @@ protected:
 
 private:
     void selectRow(int row);
+    QAction* addPagesAction(const QString& caption, const QIcon& icon, const QString& objectName,
+                            const QString& upperText, const QString& lowerText,
+                            const std::function<void(DataGrid*)>& run);
 
     int m_idColumn;
     int m_focusColumn;
@@ -103,6 +132,9 @@ private:
     QPageLayout::Orientation m_printOrientation = QPageLayout::Landscape;
     DataGrid* m_grid = nullptr;
     GridModel* m_model = nullptr;
+    DataGrid* m_activeGrid = nullptr;
+    DataGrid* m_lowerGrid = nullptr;
+    GridModel* m_lowerModel = nullptr;
     QToolBar* m_toolBar = nullptr;
     QLabel* m_title = nullptr;
     QMenu* m_popup = nullptr;

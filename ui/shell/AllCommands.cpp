@@ -7,6 +7,7 @@
 #include "ui/ledger/LedgerCommands.h"
 #include "ui/ledger/TransferCommands.h"
 #include "ui/loans/LoanCommands.h"
+#include "ui/loans/ReceivablesCommands.h"
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/shell/MainWindow.h"
@@ -20,6 +21,7 @@ void RegisterAllCommands(engine::Session& session)
         if (MainWindow* main = CurrentMainWindow()) main->showAbout();
     });
     RegisterBackupCommands(session);
+    RegisterReceivablesCommands(session);
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
     RegisterTransferCommands(session);

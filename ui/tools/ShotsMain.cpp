@@ -4,6 +4,9 @@
 #include "engine/Edition.h"
 #include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
+#include "engine/loans/ReceivablesQuery.h"
+#include "ui/loans/LoanDetailDialog.h"
+#include "ui/loans/ReceivablesWindow.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -28,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -72,6 +76,33 @@ void shoot(QWidget* w, const QString& name)
     w->show();
     settle();
     save(w->grab().toImage(), name);
+}
+
+// Receivables: both modes with settled items shown, and the detail of the
+// loan with the most repayments, as a double click opens it.
+void shootReceivables(ui::MainWindow& main, engine::Session& session)
+{
+    for (auto mode : {engine::ReceivablesMode::LoansAndItems, engine::ReceivablesMode::Prepayments}) {
+        auto* window = new ui::ReceivablesWindow(session, mode);
+        main.mdiArea()->addSubWindow(window)->showMaximized();
+        window->viewAllBox()->setChecked(true);
+        settle(150);
+        save(main.grab().toImage(), QStringLiteral("70-%1-查看所有").arg(window->windowTitle()));
+        main.mdiArea()->closeAllSubWindows();
+    }
+    engine::ReceivablesFilter all;
+    all.viewAll = true;
+    const auto lists = engine::QueryReceivables(session.connection(), all, session.CurrentUser);
+    engine::LoanDetailRows richest;
+    for (const auto* rows : {&lists.upper, &lists.lower})
+        for (const auto& r : *rows) {
+            auto detail = engine::LoanDetail(session.connection(), r.recordid);
+            if (detail.lines.size() > richest.lines.size()) richest = std::move(detail);
+        }
+    if (!richest.lines.empty()) {
+        ui::LoanDetailDialog detail(richest, &main);
+        shoot(&detail, QStringLiteral("71-查询明细"));
+    }
 }
 
 // The main window with one of its menus dropped down, painted together.
@@ -219,6 +250,7 @@ int main(int argc, char** argv)
 
     // Windows never wait for an answer here: messages are recorded instead.
     ui::ScriptedAnswerer answers;
+    shootReceivables(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
