@@ -323,14 +323,15 @@ std::vector<std::string> PostLoanSheet(Database& db, const LoanSheet& sheet, con
 
 std::vector<OpenLoan> LoadOpenLoans(Database& db, const std::string& prefix, const LoggedInUser& user)
 {
+    if (prefix != "JRH" && prefix != "JCH") throw Error("未知的借款单类型：" + prefix);
     std::vector<OpenLoan> loans;
     Statement q = db.cached(std::string("select a.recordid,a.Rdate,a.recordtype,a.Rye,b.ShortName,a.userid,c.UserName,"
                                         "d.Linkman,a.remark,a.BankId,a.Customer from consume_record a"
                                         " left join AddressList d on a.Linkid=d.Linkid left join BankType b on a.BankId=b.BankId"
                                         " left join UserDoc c on a.Customer=c.userid"
-                                        " where substr(a.recordid,1,3)=:prefix and coalesce(a.Rye,0)<>0") +
+                                        " where ") + PrefixRangeCondition("a.recordid", prefix) +
+                            " and coalesce(a.Rye,0)<>0" +
                             (user.IsAdmin ? "" : " and a.userid=:userid") + " order by a.recordid");
-    q.bind(":prefix", prefix);
     if (!user.IsAdmin) q.bind(":userid", user.UserId);
     while (q.step()) {
         OpenLoan loan;

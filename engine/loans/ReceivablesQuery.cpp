@@ -26,8 +26,8 @@ std::string ledgerPart(const char* prefix, bool positive, bool prepayments, cons
     const std::string rest = positive ? "abs(coalesce(Rye,0))" : "coalesce(Rye,0)";
     return "select recordid,recordtype,TypeId," + amount + " as amount," + amount + "-" + rest + " as payje," + rest +
            " as balance,BankId,Rdate," + (prepayments ? "''" : "Paydate") +
-           " as Paydate,userid,Customer,TreeNodeID,remark,LinkId from consume_record where substr(recordid,1,3)='" +
-           prefix + "'" + (prepayments ? " and coalesce(usuf,0)<>0" : "") + conditions;
+           " as Paydate,userid,Customer,TreeNodeID,remark,LinkId from consume_record where " +
+           PrefixRangeCondition("recordid", prefix) + (prepayments ? " and coalesce(usuf,0)<>0" : "") + conditions;
 }
 
 // Open items carry no account of their own.
@@ -35,8 +35,8 @@ std::string openItemPart(const char* prefix, const std::string& conditions)
 {
     return "select fixedid as recordid,fixedtype as recordtype,'' as TypeId,abs(Rmoney) as amount,"
            "abs(Rmoney)-abs(coalesce(Rye,0)) as payje,abs(coalesce(Rye,0)) as balance,'' as BankId,LastDate as Rdate,"
-           "NextDate as Paydate,userid,Customer,TreeNodeID,remark,LinkId from fixedsz where substr(fixedid,1,3)='" +
-           std::string(prefix) + "'" + conditions;
+           "NextDate as Paydate,userid,Customer,TreeNodeID,remark,LinkId from fixedsz where " +
+           PrefixRangeCondition("fixedid", prefix) + conditions;
 }
 
 std::string listSql(const std::string& parts, bool overdue)
@@ -208,7 +208,8 @@ std::vector<LoanListRow> ListLoans(Database& db, const LoanListFilter& filter)
     std::string sql = "select a.recordid,a.Rdate,a.Paydate,c.UserName,b.ShortName,abs(a.Rmoney),"
                       "abs(a.Rmoney)-abs(coalesce(a.Rye,0)),abs(coalesce(a.Rye,0)),a.remark"
                       " from consume_record a left join BankType b on a.BankId=b.BankId"
-                      " left join UserDoc c on a.Customer=c.userid where substr(a.recordid,1,3) in ('JCH','JRH')";
+                      " left join UserDoc c on a.Customer=c.userid where (" +
+                      PrefixRangeCondition("a.recordid", "JCH") + " or " + PrefixRangeCondition("a.recordid", "JRH") + ")";
     if (!filter.all) sql += " and a.Rye<>0";
     if (!name.empty()) sql += " and a.Customer in (select userid from UserDoc where trim(UserName)=:name)";
     if (filter.overdueOnly) sql += " and trim(coalesce(a.Paydate,''))<>'' and a.Paydate<:today";

@@ -1,6 +1,7 @@
 #include "engine/store/TextRules.h"
 
 #include <cstdio>
+#include <stdexcept>
 #include <ctime>
 
 namespace engine {
@@ -98,6 +99,22 @@ std::string CurrentDateText()
 std::string CurrentTimeText()
 {
     return formatNow("%H:%M:%S");
+}
+
+} // namespace engine
+
+namespace engine {
+
+std::string PrefixRangeCondition(std::string_view column, std::string_view prefix)
+{
+    if (prefix.empty()) throw std::invalid_argument("empty record prefix");
+    for (const char c : prefix)
+        if (c < 'A' || c > 'Z') throw std::invalid_argument("record prefix must be upper-case letters");
+    // The next text in byte order ("BTZ" -> "BT[") bounds the range.
+    std::string upper(prefix);
+    ++upper.back();
+    const std::string col(column);
+    return "(" + col + ">='" + std::string(prefix) + "' and " + col + "<'" + upper + "')";
 }
 
 } // namespace engine

@@ -28,6 +28,12 @@ std::string BudgetMonthKey(std::string_view date);
 // The same key for a year and month (month 1..12).
 std::string BudgetMonthKey(int year, int month);
 
+// Record numbers of one kind share their first three letters ("JCH00000012").
+// A condition "column>='JCH' and column<'JCI'" finds them through the
+// column's index, where substr() or LIKE would read every line. prefix is a
+// fixed kind of upper-case letters, never a person's text.
+std::string PrefixRangeCondition(std::string_view column, std::string_view prefix);
+
 // Today as "yyyy-mm-dd" and now as "hh:mm:ss", local time.
 std::string CurrentDateText();
 std::string CurrentTimeText();

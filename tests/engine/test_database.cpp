@@ -1,6 +1,9 @@
 #include "support/TestSupport.h"
 
 #include "engine/Error.h"
+#include "engine/store/TextRules.h"
+
+#include <stdexcept>
 
 using engine::Database;
 using engine::Statement;
@@ -82,4 +85,29 @@ TEST(Database, RefusesFilesThatAreNotDatabasesAndLeavesThemUntouched)
         EXPECT_EQ(testsupport::readFile(path), c.content) << c.name;
     }
     EXPECT_THROW(Database::openExisting(tmp.file("missing.mdb")), engine::Error);
+}
+
+// A kind of record numbers is read as a range of the number's index: the same
+// lines as a comparison of the first three letters, without reading the rest.
+TEST(Database, RecordPrefixRangeFindsExactlyTheKindThroughTheIndex)
+{
+    auto db = Database::openMemory();
+    db->exec("create table r(recordid TEXT, amount INTEGER)");
+    db->exec("create unique index ix_r on r(recordid)");
+    for (const char* id : {"JCG99999999", "JCH00000001", "JCH99999999", "JCI00000001", "jch00000002", "BTZ00000001",
+                           "BTZ99999999", "BU000000001", "JC"})
+        Statement(*db, "insert into r values(:id, 1)").bind(":id", id).exec();
+    for (const char* kind : {"JCH", "BTZ", "JCG"}) {
+        Statement byRange(*db, "select count(*) from r where " + engine::PrefixRangeCondition("recordid", kind));
+        Statement bySubstr(*db, "select count(*) from r where substr(recordid,1,3)=:kind");
+        bySubstr.bind(":kind", kind);
+        ASSERT_TRUE(byRange.step());
+        ASSERT_TRUE(bySubstr.step());
+        EXPECT_EQ(byRange.int64(0), bySubstr.int64(0)) << kind;
+    }
+    Statement plan(*db, "explain query plan select * from r where " + engine::PrefixRangeCondition("recordid", "JCH"));
+    std::string details;
+    while (plan.step()) details += plan.text(3) + "\n";
+    EXPECT_NE(details.find("SEARCH r USING INDEX ix_r"), std::string::npos) << details;
+    EXPECT_THROW(engine::PrefixRangeCondition("recordid", "x' or 1=1 --"), std::invalid_argument);
 }
