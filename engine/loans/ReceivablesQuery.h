@@ -25,6 +25,7 @@
 // Every key is a bound parameter.
 #pragma once
 #include "engine/ledger/DaySheet.h"
+#include "engine/queries/QueryLists.h"
 #include "engine/shell/Session.h"
 #include "engine/store/Money.h"
 
@@ -42,8 +43,6 @@ enum class ReceivablesMode { LoansAndItems = 1, Prepayments = 2 };
 ReceivablesMode ReceivablesModeFromHint(std::string_view hint);
 // "应收应付查询" / "预收预付查询".
 const char* ReceivablesCaption(ReceivablesMode mode);
-
-inline constexpr const char* AllKey = "%";
 
 struct ReceivablesFilter {
     ReceivablesMode mode = ReceivablesMode::LoansAndItems;
