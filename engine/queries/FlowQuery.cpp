@@ -139,14 +139,14 @@ public:
             if (r.kind == FlowKind::LentOut || r.kind == FlowKind::RepaidIn) m_out.m_lent += amount;
             r.date = packDate(q.view(2));
             r.recordId = append(id);
-            r.typeId = append(q.view(1));
+            r.typeId = intern(6, q.view(1));
             r.recordType = intern(0, q.view(3));
             r.account = intern(1, q.view(5));
             r.remark = intern(2, q.view(6));
             r.person = intern(3, q.view(7));
             r.bankId = intern(4, q.view(8));
             r.linkman = intern(5, q.view(9));
-            r.piaohao = append(q.view(10));
+            r.piaohao = intern(7, q.view(10));
             m_out.m_rows.push_back(r);
         }
     }
@@ -167,7 +167,7 @@ private:
         Column& c = m_columns[column];
         if (c.lastRef != kNone && c.last == t) return c.lastRef;
         std::uint32_t ref;
-        auto it = m_seen.find(std::string(t));
+        auto it = m_seen.find(t);
         if (it != m_seen.end()) {
             ref = it->second;
         } else {
@@ -185,8 +185,13 @@ private:
         std::uint32_t lastRef = kNone;
     };
     FlowResult& m_out;
-    Column m_columns[6];
-    std::unordered_map<std::string, std::uint32_t> m_seen;
+    Column m_columns[8];
+    // Looked up by string_view, without making a string per row.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> m_seen;
 };
 
 FlowResult RunFlowQuery(Database& db, const FlowFilter& filter, const LoggedInUser& user)
