@@ -228,6 +228,7 @@ void FlowWindow::buildHeader()
         e->setCalendarPopup(true);
         e->setMinimumDate(kFarPast);
         e->setEnabled(false);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 44);
         return e;
     };
     m_start = dateEdit("DEStart", kFarPast);
@@ -349,6 +350,10 @@ void FlowWindow::runQuery()
 {
     m_ready = true;
     const engine::FlowFilter filter = currentFilter();
+    // The rows shown go before the new ones are read: a flow of a busy
+    // account is large, and two of them at once would double the memory.
+    m_flowModel->setSource(nullptr);
+    m_result.reset();
     auto result = std::make_shared<engine::FlowResult>();
     try {
         *result = engine::RunFlowQuery(m_session.connection(), filter, m_session.CurrentUser);

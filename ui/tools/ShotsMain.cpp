@@ -5,8 +5,11 @@
 #include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "engine/loans/ReceivablesQuery.h"
+#include "engine/queries/FlowQuery.h"
 #include "ui/loans/LoanDetailDialog.h"
 #include "ui/loans/ReceivablesWindow.h"
+#include "ui/queries/FlowWindow.h"
+#include "ui/kit/RowSourceModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -32,6 +35,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -102,6 +107,53 @@ void shootReceivables(ui::MainWindow& main, engine::Session& session)
     if (!richest.lines.empty()) {
         ui::LoanDetailDialog detail(richest, &main);
         shoot(&detail, QStringLiteral("71-查询明细"));
+    }
+}
+
+// The flow by account on the account with the most lines (its question, if
+// any, is answered Cancel), and by person on the first person.
+void shootFlow(ui::MainWindow& main, engine::Session& session, bool accountOnly = false)
+{
+    std::string busiest;
+    std::size_t most = 0;
+    for (const auto& a : engine::LoadQueryAccounts(session.connection())) {
+        if (a.id == engine::AllKey) continue;
+        engine::FlowFilter f;
+        f.accountKey = a.id;
+        const std::size_t n = engine::RunFlowQuery(session.connection(), f, session.CurrentUser).size();
+        if (n > most) {
+            most = n;
+            busiest = a.name;
+        }
+    }
+    const struct {
+        const char* caption;
+        const char* hint;
+        const char* box;
+        QString choice;
+        const char* name;
+    } shots[] = {{"帐户流水查询", "bank", "CBAccount", QString::fromStdString(busiest), "60-按帐户查询收支流水"},
+                 {"人员流水查询", "user", "CBPerson", QString(), "61-按人员查询收支流水"}};
+    for (const auto& s : shots) {
+        if (accountOnly && &s != &shots[0]) break;
+        ui::RunCommand(QString::fromUtf8(s.caption), QString::fromLatin1(s.hint));
+        settle(150);
+        auto* sub = main.mdiArea()->activeSubWindow();
+        auto* flow = sub ? qobject_cast<ui::FlowWindow*>(sub->widget()) : nullptr;
+        if (!flow) continue;
+        auto* box = flow->findChild<QComboBox*>(QString::fromLatin1(s.box));
+        if (s.choice.isEmpty()) {
+            // A person's own lines: the holder of an account is rarely set.
+            flow->findChild<QRadioButton*>(QStringLiteral("RBLinePerson"))->setChecked(true);
+            for (int i = 1; i < box->count() && (i == 1 || flow->flowModel()->rowCount() == 0); ++i)
+                box->setCurrentIndex(i);
+        }
+        else box->setCurrentIndex(qMax(0, box->findText(s.choice)));
+        settle(300);
+        std::printf("%s: %d rows\n", s.caption, flow->flowModel()->rowCount());
+        save(main.grab().toImage(), QString::fromUtf8(s.name));
+        main.mdiArea()->closeAllSubWindows();
+        settle(50);
     }
 }
 
@@ -199,11 +251,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::InitResources();
     QString home;
+    // "flow": the flow windows alone, "flow-account" the account flow alone
+    // (for measuring them).
+    QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--home")) home = args[++i];
         else if (args[i] == QStringLiteral("--out")) g_out = args[++i];
+        else if (args[i] == QStringLiteral("--only")) only = args[++i];
     }
     if (home.isEmpty()) {
         std::fprintf(stderr, "usage: quorvanta-shots --home DIR [--out DIR]\n");
@@ -242,6 +298,11 @@ int main(int argc, char** argv)
     main.resize(1280, 800);
     main.show();
     settle(200);
+    if (only.startsWith(QStringLiteral("flow"))) {
+        ui::ScriptedAnswerer answers;
+        shootFlow(main, session, only == QStringLiteral("flow-account"));
+        return g_count > 0 ? 0 : 1;
+    }
     // Let the greeting scroll into view, as a person would see it.
     for (int i = 0; i < 420; ++i) main.titleBand()->tick();
     save(main.grab().toImage(), QStringLiteral("10-main"));
@@ -251,6 +312,7 @@ int main(int argc, char** argv)
     // Windows never wait for an answer here: messages are recorded instead.
     ui::ScriptedAnswerer answers;
     shootReceivables(main, session);
+    shootFlow(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
