@@ -22,7 +22,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QtTest>
@@ -236,6 +238,59 @@ private slots:
         clickRow(w, 0, true);
         QCOMPARE(answers.texts(), QStringList{QStringLiteral("您没有修改此数据的权限！")});
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void monthDetailIsFixedToItsMonthPersonAndKinds()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        makeHousehold(home);
+        engine::LoggedInUser admin;
+        admin.UserId = kAdmin;
+        admin.IsAdmin = true;
+        const std::string food = home.db().scalarText("select TreeNodeID from TreeStruMx where TreeNodeCaption='买菜'");
+        testsupport::postDay(home.db(), engine::SheetKind::Expense,
+                             {testsupport::sheetLine(home.db(), food, yuan(5), kBank, kLi, "2024-06-01")}, admin);
+        ScriptedAnswerer answers;
+        QString title;
+        QStringList amounts;
+        bool personFixed = false, periodShown = true;
+        testsupport::whenModal<FlowWindow>([&](FlowWindow* flow) {
+            title = flow->windowTitle();
+            amounts = column(flow, FlowWindow::ColRmoney);
+            personFixed = !flow->findChild<QComboBox*>(QStringLiteral("CBPerson"))->isEnabled();
+            periodShown = flow->findChild<QWidget*>(QStringLiteral("CBPeriod"))->isVisible();
+        });
+        QCOMPARE(ui::ShowFlowModal(home.session(), ui::FlowMode::Month, QStringLiteral("2024年05月"), QStringLiteral("李娜"),
+                                   /*byHolder*/ false, {QStringLiteral("XFH")}, QString()),
+                 1);
+        QCOMPARE(title, QStringLiteral("按人员查询收支流水"));
+        QCOMPARE(amounts, QStringList{"-30.00"}); // not June's 5, not zhang's income
+        QVERIFY(personFixed);
+        QVERIFY(!periodShown);
+        QVERIFY(answers.messages().empty());
+    }
+
+    void periodBoxSetsAndClearsTheDates()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        makeHousehold(home);
+        ScriptedAnswerer answers;
+        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        QVERIFY(w);
+        auto* start = w->findChild<QDateEdit*>(QStringLiteral("DEStart"));
+        auto* end = w->findChild<QDateEdit*>(QStringLiteral("DEEnd"));
+        QVERIFY(!start->isEnabled());
+        QTest::mouseClick(w->findChild<QCheckBox*>(QStringLiteral("CBPeriod")), Qt::LeftButton);
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        QCOMPARE(start->date(), QDate(2009, 1, 1));
+        QCOMPARE(end->date(), QDate::currentDate());
+        QCOMPARE(w->grid()->visibleRows().size(), 2);
+        QTest::mouseClick(w->findChild<QCheckBox*>(QStringLiteral("CBPeriod")), Qt::LeftButton);
+        QVERIFY(!start->isEnabled());
+        QCOMPARE(start->date(), QDate(1900, 1, 1));
+        QCOMPARE(end->date(), QDate(2100, 1, 1));
     }
 
     void accountBalanceQueryDetailOpensTheAccountsFlow()
