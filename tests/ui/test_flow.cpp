@@ -93,6 +93,12 @@ FlowWindow* openFromMenu(const QString& caption, const QString& hint, const QStr
     return w;
 }
 
+// The menu's account flow, on "所有" until an account is chosen.
+FlowWindow* accountFlow()
+{
+    return openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+}
+
 void clickRow(FlowWindow* w, int row, bool twice)
 {
     const QRect cell = w->grid()->visualRect(w->flowModel()->index(row, FlowWindow::ColRecordType));
@@ -113,7 +119,7 @@ private slots:
         home.loginAs(kAdmin);
         makeHousehold(home);
         ScriptedAnswerer answers;
-        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        FlowWindow* w = accountFlow();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("按帐户查询收支流水"));
         QVERIFY(w->findChild<QComboBox*>(QStringLiteral("CBAccount"))->isVisible());
@@ -142,7 +148,7 @@ private slots:
         home.loginAs(kAdmin);
         const Household h = makeHousehold(home);
         ScriptedAnswerer answers;
-        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        FlowWindow* w = accountFlow();
         QVERIFY(w);
         QCOMPARE(w->grid()->visibleRows().size(), 2);
 
@@ -174,7 +180,7 @@ private slots:
         makeHousehold(home);
         home.db().exec("update BankType set RMoney=RMoney+1230000,Loan=50000 where BankId='" + kBank + "'");
         ScriptedAnswerer answers;
-        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        FlowWindow* w = accountFlow();
         QVERIFY(w);
         answers.queueAnswer(ui::MessageAnswer::Cancel);
         choose(w->findChild<QComboBox*>(QStringLiteral("CBAccount")), QStringLiteral("家用卡"));
@@ -208,7 +214,7 @@ private slots:
         home.loginAs(kAdmin);
         const Household h = makeHousehold(home);
         ScriptedAnswerer answers;
-        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        FlowWindow* w = accountFlow();
         QVERIFY(w);
         choose(w->findChild<QComboBox*>(QStringLiteral("CBAccount")), QStringLiteral("家用卡"));
         clickRow(w, 1, false);
@@ -277,7 +283,7 @@ private slots:
         home.loginAs(kAdmin);
         makeHousehold(home);
         ScriptedAnswerer answers;
-        FlowWindow* w = openFromMenu(QStringLiteral("帐户流水查询"), QStringLiteral("bank"), QStringLiteral("Fbalanced_0"));
+        FlowWindow* w = accountFlow();
         QVERIFY(w);
         auto* start = w->findChild<QDateEdit*>(QStringLiteral("DEStart"));
         auto* end = w->findChild<QDateEdit*>(QStringLiteral("DEEnd"));
