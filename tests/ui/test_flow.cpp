@@ -166,6 +166,9 @@ private slots:
         QTest::keyClicks(find, QString::fromStdString(h.income)); // the hidden record number
         QCOMPARE(column(w, FlowWindow::ColKind), QStringList{"收入"});
         find->clear();
+        QTest::keyClicks(find, QStringLiteral("xfh")); // letters in either case
+        QCOMPARE(column(w, FlowWindow::ColKind), QStringList{"支出"});
+        find->clear();
         QTest::keyClicks(find, QStringLiteral("   "));
         QCOMPARE(w->grid()->visibleRows().size(), 2);
         testsupport::typeText(find, QStringLiteral("无此文字"));

@@ -28,6 +28,13 @@ QString GridRowSource::plainText(int row, int column) const
     return v.toString();
 }
 
+bool GridRowSource::rowContains(int row, const QString& text, int columnCount) const
+{
+    for (int c = 0; c < columnCount; ++c)
+        if (plainText(row, c).contains(text, Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 RowSourceModel::RowSourceModel(std::vector<GridColumn> columns, QObject* parent)
     : QAbstractTableModel(parent), m_columns(std::move(columns))
 {
@@ -58,11 +65,7 @@ void RowSourceModel::rebuildShown()
     const int rows = m_source->rowCount();
     const int columns = columnCount();
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            if (m_source->plainText(r, c).contains(m_filter, Qt::CaseInsensitive)) {
-                m_shown.push_back(r);
-                break;
-            }
+        if (m_source->rowContains(r, m_filter, columns)) m_shown.push_back(r);
 }
 
 int RowSourceModel::sourceRow(int row) const

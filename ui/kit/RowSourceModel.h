@@ -29,6 +29,10 @@ public:
     virtual QVariant value(int row, int column) const = 0;
     // The cell read as plain text for the filter; by default from value().
     virtual QString plainText(int row, int column) const;
+    // Whether text (trimmed, not blank) occurs in any cell of the row, read
+    // as plainText(), ignoring case. A source of many rows may answer from
+    // its own data without making the texts.
+    virtual bool rowContains(int row, const QString& text, int columnCount) const;
 };
 
 class RowSourceModel : public QAbstractTableModel {

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
@@ -104,8 +106,39 @@ public:
         return value(row, column).toString();
     }
 
+    // Searches the result's own texts: making every cell's QString for each
+    // typed letter would cost seconds on a busy account.
+    bool rowContains(int row, const QString& text, int) const override
+    {
+        if (text != m_needleText) {
+            m_needleText = text;
+            m_needle = lowerAscii(text.toStdString());
+        }
+        const auto i = static_cast<std::size_t>(row);
+        const engine::FlowRow& r = m_flow->row(i);
+        auto has = [this](std::string_view hay) {
+            return std::search(hay.begin(), hay.end(), m_needle.begin(), m_needle.end(), [](char a, char b) {
+                       return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+                   }) != hay.end();
+        };
+        for (std::uint32_t ref : {r.recordId, r.recordType, r.account, r.remark, r.person, r.linkman, r.piaohao, r.typeId,
+                                  r.bankId})
+            if (ref != 0 && has(m_flow->text(ref))) return true;
+        return has(m_flow->weekdayText(i)) || has(engine::FlowKindData(r.kind).text) || has(m_flow->dateText(i)) ||
+               has(m_flow->amount(i).formatPlain()) || has(m_flow->balance(i).formatPlain());
+    }
+
 private:
+    static std::string lowerAscii(std::string s)
+    {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    }
+
     std::shared_ptr<const engine::FlowResult> m_flow;
+    mutable QString m_needleText;
+    mutable std::string m_needle;
 };
 
 QColor kindColour(FlowKind kind)
