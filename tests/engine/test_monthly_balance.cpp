@@ -22,13 +22,9 @@ protected:
         testsupport::addAccountRow(*db, {.id = "BAK00000102", .shortName = "家用现金", .owner = "%"});
     }
 
-    // A ledger line as a posting leaves it, on the account and for the person given.
     void line(const char* kind, const std::string& date, double amount, const std::string& bank, const std::string& customer)
     {
-        auto st = db->prepare("insert into consume_record(recordid,BankId,recordtype,Rmoney,Rdate,userid,Customer,remark)"
-                              " values(:id,:bank,' ',:money,:date,:user,:customer,' ')");
-        st.bind(":id", engine::NextRecordNumber(*db, kind)).bind(":bank", bank).bind(":money", yuan(amount))
-            .bind(":date", date).bind(":user", engine::AdminUserId).bind(":customer", customer).exec();
+        testsupport::addLedgerLine(*db, kind, date, yuan(amount), bank, customer);
     }
 
     std::vector<engine::MonthlyBalanceRow> query(int year, const std::string& personKey = "%",

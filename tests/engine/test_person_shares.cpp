@@ -25,10 +25,7 @@ protected:
 
     void line(const char* kind, const std::string& date, double amount, const std::string& customer)
     {
-        auto st = db->prepare("insert into consume_record(recordid,BankId,recordtype,Rmoney,Rdate,userid,Customer,remark)"
-                              " values(:id,'BAK00000001',' ',:money,:date,:user,:customer,' ')");
-        st.bind(":id", engine::NextRecordNumber(*db, kind)).bind(":money", yuan(amount)).bind(":date", date)
-            .bind(":user", engine::AdminUserId).bind(":customer", customer).exec();
+        testsupport::addLedgerLine(*db, kind, date, yuan(amount), "BAK00000001", customer);
     }
 
     static double percentSum(const engine::PersonShareList& list)
