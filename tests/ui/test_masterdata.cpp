@@ -1022,9 +1022,9 @@ private slots:
                     && !w.action(QStringLiteral("TBDelete")));
             QVERIFY(!w.popupMenu());
             QVERIFY(w.action(QStringLiteral("TBRefresh")));
-            // The account flow is not there yet: the command says so and does nothing.
+            // The detail opens the account's flow (tested with the flow window).
             QAction* detail = w.action(QStringLiteral("TBDetail"));
-            QVERIFY(detail && !detail->isEnabled() && !detail->toolTip().isEmpty());
+            QVERIFY(detail && detail->isEnabled());
         }
 
         // Refresh picks up a change made elsewhere and stays on the account

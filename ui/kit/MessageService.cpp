@@ -31,9 +31,11 @@ public:
             box.setEscapeButton(ok);
             break;
         case MessageButtons::OkCancel:
+        case MessageButtons::OkCancelSafe:
             ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
             cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
             box.setEscapeButton(cancel);
+            if (buttons == MessageButtons::OkCancelSafe) box.setDefaultButton(cancel);
             break;
         case MessageButtons::YesNo:
             yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);

@@ -15,7 +15,9 @@ class QWidget;
 namespace ui {
 
 enum class MessageIcon { Information, Question, Warning, Error };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// OkCancelSafe: OK and Cancel with Cancel the default button (Enter cancels),
+// for offers whose OK changes stored data.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, OkCancelSafe };
 enum class MessageAnswer { Ok, Cancel, Yes, No };
 
 struct FileDialogRequest {

@@ -7,6 +7,7 @@
 #include "ui/kit/MessageService.h"
 #include "ui/masterdata/AccountCardDialog.h"
 #include "ui/masterdata/BalanceAdjustmentDialog.h"
+#include "ui/queries/FlowOpeners.h"
 #include "ui/kit/Text.h"
 #include "ui/kit/Resources.h"
 #include "ui/kit/Fonts.h"
@@ -63,11 +64,8 @@ AccountListWindow::AccountListWindow(engine::Session& session, engine::BankListM
     } else {
         addToolAction(QStringLiteral("刷新(&R)"), icons[3], QStringLiteral("TBRefresh"),
                       [this] { reloadAndSelect(currentId()); });
-        // An account's flow opens from here once the flow query exists; until
-        // then the command is shown but cannot be used.
-        QAction* detail = addToolAction(QStringLiteral("查看明细(&M)"), icons[4], QStringLiteral("TBDetail"), {});
-        detail->setEnabled(false);
-        detail->setToolTip(QStringLiteral("帐户收支流水查询将在以后的版本中提供"));
+        addToolAction(QStringLiteral("查看明细(&M)"), icons[4], QStringLiteral("TBDetail"), [this] { showFlow(); });
+        connect(grid(), &QAbstractItemView::doubleClicked, this, [this] { showFlow(); });
         setFooterSums(ColBankName, QStringLiteral("合计:"), {ColRMoney, ColBorrow, ColLoan});
     }
     addExportAction(icons[5]);
@@ -89,6 +87,16 @@ std::vector<QVariantList> AccountListWindow::loadRows()
                         QVariant::fromValue(r.RMoney), QVariant::fromValue(r.Borrow), QVariant::fromValue(r.Loan),
                         Utf8(r.Owner), Utf8(r.OwnerName), r.Iskzf, Utf8(r.Remark)});
     return rows;
+}
+
+// The flow of the current account, every person's lines tied through the
+// account's holder.
+void AccountListWindow::showFlow()
+{
+    const engine::BankAccountRow* row = currentAccount();
+    if (!row) return;
+    ShowFlowModal(m_session, FlowMode::AccountDetail, QString(), QString(), /*byHolder*/ true, {}, Utf8(row->ShortName),
+                  this);
 }
 
 const engine::BankAccountRow* AccountListWindow::currentAccount() const

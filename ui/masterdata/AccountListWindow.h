@@ -31,6 +31,8 @@ public:
     engine::BankListMode mode() const { return m_mode; }
     // The listed account of the current row, or nullptr.
     const engine::BankAccountRow* currentAccount() const;
+    // "查看明细(&M)" and a double click (mode 2): the current account's flow.
+    void showFlow();
 
     void addAccount();
     // Change acts as add when no account is selected (an empty list).

@@ -5,13 +5,13 @@
 #include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
 #include "engine/loans/ReceivablesQuery.h"
+#include "engine/queries/FlowQuery.h"
 #include "ui/loans/LoanDetailDialog.h"
 #include "ui/loans/ReceivablesWindow.h"
+#include "ui/queries/FlowWindow.h"
+#include "ui/kit/RowSourceModel.h"
 #include "ui/queries/MonthlyBalanceWindow.h"
 #include "ui/queries/PersonSharesWindow.h"
-
-#include <QComboBox>
-#include <QSpinBox>
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -34,9 +34,12 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 
+#include <QSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -140,6 +143,53 @@ void shootMonthly(ui::MainWindow& main, engine::Session& session)
     main.mdiArea()->closeAllSubWindows();
 }
 
+// The flow by account on the account with the most lines (its question, if
+// any, is answered Cancel), and by person on the first person.
+void shootFlow(ui::MainWindow& main, engine::Session& session, bool accountOnly = false)
+{
+    std::string busiest;
+    std::size_t most = 0;
+    for (const auto& a : engine::LoadQueryAccounts(session.connection())) {
+        if (a.id == engine::AllKey) continue;
+        engine::FlowFilter f;
+        f.accountKey = a.id;
+        const std::size_t n = engine::RunFlowQuery(session.connection(), f, session.CurrentUser).size();
+        if (n > most) {
+            most = n;
+            busiest = a.name;
+        }
+    }
+    const struct {
+        const char* caption;
+        const char* hint;
+        const char* box;
+        QString choice;
+        const char* name;
+    } shots[] = {{"帐户流水查询", "bank", "CBAccount", QString::fromStdString(busiest), "60-按帐户查询收支流水"},
+                 {"人员流水查询", "user", "CBPerson", QString(), "61-按人员查询收支流水"}};
+    for (const auto& s : shots) {
+        if (accountOnly && &s != &shots[0]) break;
+        ui::RunCommand(QString::fromUtf8(s.caption), QString::fromLatin1(s.hint));
+        settle(150);
+        auto* sub = main.mdiArea()->activeSubWindow();
+        auto* flow = sub ? qobject_cast<ui::FlowWindow*>(sub->widget()) : nullptr;
+        if (!flow) continue;
+        auto* box = flow->findChild<QComboBox*>(QString::fromLatin1(s.box));
+        if (s.choice.isEmpty()) {
+            // A person's own lines: the holder of an account is rarely set.
+            flow->findChild<QRadioButton*>(QStringLiteral("RBLinePerson"))->setChecked(true);
+            for (int i = 1; i < box->count() && (i == 1 || flow->flowModel()->rowCount() == 0); ++i)
+                box->setCurrentIndex(i);
+        }
+        else box->setCurrentIndex(qMax(0, box->findText(s.choice)));
+        settle(300);
+        std::printf("%s: %d rows\n", s.caption, flow->flowModel()->rowCount());
+        save(main.grab().toImage(), QString::fromUtf8(s.name));
+        main.mdiArea()->closeAllSubWindows();
+        settle(50);
+    }
+}
+
 // The main window with one of its menus dropped down, painted together.
 void shootMenu(ui::MainWindow& main, int index, const QString& name)
 {
@@ -234,11 +284,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::InitResources();
     QString home;
+    // "flow": the flow windows alone, "flow-account" the account flow alone
+    // (for measuring them).
+    QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QStringLiteral("--home")) home = args[++i];
         else if (args[i] == QStringLiteral("--out")) g_out = args[++i];
+        else if (args[i] == QStringLiteral("--only")) only = args[++i];
     }
     if (home.isEmpty()) {
         std::fprintf(stderr, "usage: quorvanta-shots --home DIR [--out DIR]\n");
@@ -277,6 +331,11 @@ int main(int argc, char** argv)
     main.resize(1280, 800);
     main.show();
     settle(200);
+    if (only.startsWith(QStringLiteral("flow"))) {
+        ui::ScriptedAnswerer answers;
+        shootFlow(main, session, only == QStringLiteral("flow-account"));
+        return g_count > 0 ? 0 : 1;
+    }
     // Let the greeting scroll into view, as a person would see it.
     for (int i = 0; i < 420; ++i) main.titleBand()->tick();
     save(main.grab().toImage(), QStringLiteral("10-main"));
@@ -287,6 +346,7 @@ int main(int argc, char** argv)
     ui::ScriptedAnswerer answers;
     shootReceivables(main, session);
     shootMonthly(main, session);
+    shootFlow(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
