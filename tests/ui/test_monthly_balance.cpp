@@ -15,6 +15,8 @@
 #include "ui/kit/GridModel.h"
 #include "ui/kit/GridPrinter.h"
 #include "ui/kit/MessageService.h"
+#include "ui/kit/RowSourceModel.h"
+#include "ui/queries/FlowWindow.h"
 #include "ui/queries/MonthlyBalanceWindow.h"
 #include "ui/queries/MonthlyCommands.h"
 #include "ui/queries/PersonSharesWindow.h"
@@ -195,9 +197,61 @@ private slots:
         QVERIFY(answers.messages().empty());
     }
 
+    void detailOpensTheMonthsFlowOfTheColumnsKind_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("kinds");   // the flow's kind texts, in date order
+        QTest::newRow("本月支出") << int(MonthlyBalanceWindow::ColExpense) << QStringList{QStringLiteral("支出")};
+        QTest::newRow("本月收入") << int(MonthlyBalanceWindow::ColIncome) << QStringList{QStringLiteral("收入")};
+        QTest::newRow("本月结余") << int(MonthlyBalanceWindow::ColBalance)
+                              << QStringList{QStringLiteral("收入"), QStringLiteral("支出")};
+    }
+
     void detailOpensTheMonthsFlowOfTheColumnsKind()
     {
-        QSKIP("the flow window is not on this branch yet");
+        QFETCH(int, column);
+        QFETCH(QStringList, kinds);
+        TestHome home;
+        home.loginAs(kAdmin);
+        makeHousehold(home);
+        testsupport::addLedgerLine(home.db(), "XFH", day(kThisYear, "02-01"), yuan(9), kLiCard, kLi);   // another month
+        ScriptedAnswerer answers;
+        MonthlyBalanceWindow w(home.session());
+        QVERIFY(showOnScreen(w));
+        QStringList shownKinds, days;
+        QString person;
+        bool byHolder = false;
+        testsupport::whenModal<ui::FlowWindow>([&](ui::FlowWindow* flow) {
+            for (int row : flow->grid()->visibleRows()) {
+                shownKinds << flow->flowModel()->index(row, ui::FlowWindow::ColKind).data().toString();
+                days << flow->flowModel()->index(row, ui::FlowWindow::ColRdate).data().toString();
+            }
+            person = flow->findChild<QComboBox*>(QStringLiteral("CBPerson"))->currentText();
+            byHolder = flow->findChild<QRadioButton*>(QStringLiteral("RBHolder"))->isChecked();
+        });
+        doubleClickCell(w.grid(), 0, column);   // January
+        QTRY_VERIFY_WITH_TIMEOUT(!days.isEmpty(), 5000);
+        QCOMPARE(shownKinds, kinds);
+        for (const QString& d : days) QVERIFY2(d.startsWith(QString::fromStdString(day(kThisYear, "01"))), qPrintable(d));
+        QCOMPARE(person, QStringLiteral("所有"));
+        QVERIFY(byHolder);
+        QVERIFY(answers.messages().empty());
+    }
+
+    void monthAndTransferColumnsOpenNothing()
+    {
+        TestHome home;
+        home.loginAs(kAdmin);
+        makeHousehold(home);
+        ScriptedAnswerer answers;
+        MonthlyBalanceWindow w(home.session());
+        QVERIFY(showOnScreen(w));
+        for (int column : {int(MonthlyBalanceWindow::ColMonth), int(MonthlyBalanceWindow::ColTransfer)}) {
+            doubleClickCell(w.grid(), 0, column);
+            QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("查看明细(&M)")));
+            QVERIFY(!QApplication::activeModalWidget());
+        }
+        QVERIFY(answers.messages().empty());
     }
 
     void exportAndPrintTheMonths()
