@@ -93,6 +93,20 @@ inline std::string addAccount(engine::Database& db, const std::string& shortName
     return id;
 }
 
+// A ledger line of a kind ("SRH", "XFH", "BCK", ...) as a posting leaves it,
+// on the account and for the person given, without touching any balance: for
+// the queries, which only read lines.
+inline std::string addLedgerLine(engine::Database& db, const std::string& kind, const std::string& date, engine::Money amount,
+                                 const std::string& bankId, const std::string& personId)
+{
+    const std::string id = engine::NextRecordNumber(db, kind);
+    auto st = db.prepare("insert into consume_record(recordid,BankId,recordtype,Rmoney,Rdate,userid,Customer,remark)"
+                          " values(:id,:bank,' ',:money,:date,:user,:customer,' ')");
+    st.bind(":id", id).bind(":bank", bankId).bind(":money", amount).bind(":date", date)
+        .bind(":user", engine::AdminUserId).bind(":customer", personId).exec();
+    return id;
+}
+
 // A leaf category under a parent of its own, in the expense or income tree.
 inline std::string addLeaf(engine::Database& db, const std::string& caption,
                            engine::SheetKind kind = engine::SheetKind::Expense, const std::string& parentCaption = "测试分类")

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QTest>
+#include <QMenu>
 #include <QToolBar>
 
 #include <stdexcept>
@@ -30,6 +31,15 @@ QAction* toolbarAction(QWidget* window, const QString& caption)
     QAction* action = nullptr;
     toolbarOf(window, caption, &action);
     return action;
+}
+
+QAction* toolbarMenuEntry(QWidget* window, const QString& button, const QString& entry)
+{
+    QAction* action = toolbarAction(window, button);
+    if (!action || !action->menu()) return nullptr;
+    for (QAction* a : action->menu()->actions())
+        if (a->text() == entry) return a;
+    return nullptr;
 }
 
 bool pressToolbarButton(QWidget* window, const QString& caption)

@@ -16,6 +16,10 @@ namespace testsupport {
 // window; nullptr when there is none.
 QAction* toolbarAction(QWidget* window, const QString& caption);
 
+// The entry captioned entry of the menu of the toolbar button captioned
+// button, as the user picks it; nullptr when there is none.
+QAction* toolbarMenuEntry(QWidget* window, const QString& button, const QString& entry);
+
 // Clicks the toolbar button captioned caption. False when window has no such
 // button or it cannot be pressed (hidden or disabled).
 bool pressToolbarButton(QWidget* window, const QString& caption);

@@ -99,16 +99,6 @@ bool showOnScreen(QWidget& window)
     return QTest::qWaitForWindowExposed(&window);
 }
 
-// The entry of a toolbar button's menu, as the user picks it.
-QAction* menuEntry(QWidget* window, const QString& button, const QString& entry)
-{
-    QAction* action = testsupport::toolbarAction(window, button);
-    if (!action || !action->menu()) return nullptr;
-    for (QAction* a : action->menu()->actions())
-        if (a->text() == entry) return a;
-    return nullptr;
-}
-
 } // namespace
 
 class TestReceivables : public QObject {
@@ -311,9 +301,9 @@ private slots:
         ReceivablesWindow w(home.session(), ReceivablesMode::LoansAndItems);
         QVERIFY(showOnScreen(w));
 
-        QAction* exportLower = menuEntry(&w, QStringLiteral("导出到Excel(&E)"), QStringLiteral("导出应付欠款"));
+        QAction* exportLower = testsupport::toolbarMenuEntry(&w, QStringLiteral("导出到Excel(&E)"), QStringLiteral("导出应付欠款"));
         QVERIFY(exportLower);
-        QVERIFY(menuEntry(&w, QStringLiteral("导出到Excel(&E)"), QStringLiteral("导出应收欠款")));
+        QVERIFY(testsupport::toolbarMenuEntry(&w, QStringLiteral("导出到Excel(&E)"), QStringLiteral("导出应收欠款")));
         const QString file = out.filePath(QStringLiteral("payables.xlsx"));
         answers.queueFile(file);
         exportLower->trigger();
@@ -328,7 +318,7 @@ private slots:
             pages = doc.pageTexts();
             orientation = doc.pageLayout().orientation();
         });
-        QAction* printUpper = menuEntry(&w, QStringLiteral("打印(&P)"), QStringLiteral("打印应收欠款"));
+        QAction* printUpper = testsupport::toolbarMenuEntry(&w, QStringLiteral("打印(&P)"), QStringLiteral("打印应收欠款"));
         QVERIFY(printUpper);
         printUpper->trigger();
         QCOMPARE(title, QStringLiteral("应收应付查询"));

@@ -197,9 +197,9 @@ private slots:
             QVERIFY(w.findMenuAction(QStringLiteral("每日支出表")));
             QCOMPARE(w.findMenuAction(QStringLiteral("帮助F1"))->shortcut(), QKeySequence(Qt::Key_F1));
             // A command nobody registered says so.
-            w.findMenuAction(QStringLiteral("每月结余表"))->trigger();
+            w.findMenuAction(QStringLiteral("数据初始化"))->trigger();
             QCOMPARE(answers.lastText(), QStringLiteral("您选择的功能系统中不存在或功能定义有误..."));
-            QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("每月结余表"));
+            QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("数据初始化"));
         }
         home.loginAs("HRH00000002");
         ui::MainWindow own(home.session());

@@ -112,6 +112,31 @@ void ListWindowFrame::setSidePanel(QWidget* panel, int width)
     splitter->setSizes({width, qMax(width, this->width() - width)});
 }
 
+void ListWindowFrame::addPanelBeside(DataGrid* grid, QWidget* panel, int width)
+{
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setObjectName(grid->objectName() + QStringLiteral("Beside"));
+    splitter->setChildrenCollapsible(false);
+    // A page of a two-page list holds its grid in a tab of its own.
+    QTabWidget* page = nullptr;
+    for (QWidget* w = grid->parentWidget(); w && w != this && !page; w = w->parentWidget())
+        page = qobject_cast<QTabWidget*>(w);
+    if (page) {
+        const QString caption = page->tabText(0);
+        page->removeTab(0);
+        page->addTab(splitter, caption);
+    } else {
+        delete layout()->replaceWidget(grid, splitter);
+        static_cast<QVBoxLayout*>(layout())->setStretchFactor(splitter, 1);
+    }
+    splitter->addWidget(grid);
+    splitter->addWidget(panel);
+    grid->show();   // a page taken out of its tab stays hidden otherwise
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({qMax(width, this->width() - width), width});
+}
+
 void ListWindowFrame::setGridEditable(bool editable)
 {
     m_model->setReadOnly(!editable);
@@ -295,6 +320,16 @@ void ListWindowFrame::printGrid(DataGrid* grid)
 {
     PreviewGrid(this, grid, windowTitle(), m_printHeading ? m_printHeading() : QString(), m_printOrientation,
                 grid->hasFooter() ? grid->footerTexts() : QStringList());
+}
+
+void SetTotalsFooter(DataGrid* grid, int labelColumn, const std::vector<int>& sumColumns)
+{
+    grid->setFooterText(labelColumn, QStringLiteral("合计:"));
+    for (int column : sumColumns) grid->setFooterSum(column);
+    QWidget* footer = grid->footerWidget();
+    QPalette palette = footer->palette();
+    palette.setColor(QPalette::Button, palette.color(QPalette::ToolTipBase));
+    footer->setPalette(palette);
 }
 
 } // namespace ui

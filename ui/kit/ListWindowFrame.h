@@ -100,6 +100,10 @@ protected:
     void addHeader(QWidget* header);
     // A panel left of the grid (a tree that narrows the rows), in a splitter.
     void setSidePanel(QWidget* panel, int width);
+    // A panel right of a grid (charts of its rows), in a splitter with it; the
+    // panel starts at about width pixels. For either page of a two-page list
+    // the panel goes into that page, beside its grid.
+    void addPanelBeside(DataGrid* grid, QWidget* panel, int width);
     // The grid takes typed values in the columns not marked read-only; rows
     // are still neither added nor deleted by the grid.
     void setGridEditable(bool editable);
@@ -140,5 +144,9 @@ private:
     QMenu* m_popup = nullptr;
     std::function<QString()> m_printHeading;
 };
+
+// The footer of a query's grid: "合计:" under labelColumn and the sum under
+// each of sumColumns, on the information colour, apart from the rows.
+void SetTotalsFooter(DataGrid* grid, int labelColumn, const std::vector<int>& sumColumns);
 
 } // namespace ui

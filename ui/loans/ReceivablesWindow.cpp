@@ -60,18 +60,6 @@ std::vector<QVariantList> gridRows(const std::vector<engine::ReceivableRow>& row
     return out;
 }
 
-void setFooter(DataGrid* grid)
-{
-    grid->setFooterText(ReceivablesWindow::ColRecordId, QStringLiteral("合计:"));
-    for (int column : {ReceivablesWindow::ColAmount, ReceivablesWindow::ColPayje, ReceivablesWindow::ColBalance})
-        grid->setFooterSum(column);
-    // The sums stand on the information colour, apart from the rows.
-    QWidget* footer = grid->footerWidget();
-    QPalette palette = footer->palette();
-    palette.setColor(QPalette::Button, palette.color(QPalette::ToolTipBase));
-    footer->setPalette(palette);
-}
-
 } // namespace
 
 QString ReceivablesWindowName(ReceivablesMode mode)
@@ -101,8 +89,8 @@ ReceivablesWindow::ReceivablesWindow(engine::Session& session, ReceivablesMode m
     showTitlePanel();
     buildFilters();
     addLowerPage(pageColumns(mode, false), upperPage, lowerPage);
-    setFooter(grid());
-    setFooter(lowerGrid());
+    for (DataGrid* g : {grid(), lowerGrid()})
+        SetTotalsFooter(g, ColRecordId, {ColAmount, ColPayje, ColBalance});
     setPrintHeading([this] { return QStringLiteral("    登记人：") + m_person->currentText(); });
     for (DataGrid* g : {grid(), lowerGrid()})
         connect(g, &QAbstractItemView::doubleClicked, this, [this, g] { showDetail(g); });

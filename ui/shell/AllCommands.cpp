@@ -11,6 +11,7 @@
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
 #include "ui/queries/FlowCommands.h"
+#include "ui/queries/MonthlyCommands.h"
 #include "ui/shell/MainWindow.h"
 
 namespace ui {
@@ -29,6 +30,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterLoanCommands(session);
     RegisterBudgetCommands(session);
     RegisterFlowCommands(session);
+    RegisterMonthlyCommands(session);
 }
 
 } // namespace ui

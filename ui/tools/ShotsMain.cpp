@@ -10,6 +10,8 @@
 #include "ui/loans/ReceivablesWindow.h"
 #include "ui/queries/FlowWindow.h"
 #include "ui/kit/RowSourceModel.h"
+#include "ui/queries/MonthlyBalanceWindow.h"
+#include "ui/queries/PersonSharesWindow.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -32,6 +34,7 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 
+#include <QSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -108,6 +111,36 @@ void shootReceivables(ui::MainWindow& main, engine::Session& session)
         ui::LoanDetailDialog detail(richest, &main);
         shoot(&detail, QStringLiteral("71-查询明细"));
     }
+}
+
+// The monthly balance of this year and of last year (twelve months), for
+// everybody and for one holder, and the per-person shares since 2009, each
+// maximised in the main window at its size.
+void shootMonthly(ui::MainWindow& main, engine::Session& session)
+{
+    // Charts drop the axes of the last query with deleteLater, which only a
+    // running event loop carries out; the shots run before it, so they do it.
+    auto saveCharts = [&main](const QString& name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        save(main.grab().toImage(), name);
+    };
+    auto* monthly = new ui::MonthlyBalanceWindow(session);
+    main.mdiArea()->addSubWindow(monthly)->showMaximized();
+    settle(200);
+    saveCharts(QStringLiteral("72-每月结余表"));
+    monthly->yearBox()->stepDown();
+    settle(300);
+    if (monthly->personBox()->count() > 2) monthly->personBox()->setCurrentIndex(2);
+    settle(600);
+    saveCharts(QStringLiteral("73-每月结余表-去年-%1").arg(monthly->personBox()->currentText()));
+    main.mdiArea()->closeAllSubWindows();
+
+    auto* shares = new ui::PersonSharesWindow(session);
+    main.mdiArea()->addSubWindow(shares)->showMaximized();
+    settle(200);
+    saveCharts(QStringLiteral("74-收支比例分析"));
+    main.mdiArea()->closeAllSubWindows();
 }
 
 // The flow by account on the account with the most lines (its question, if
@@ -312,6 +345,7 @@ int main(int argc, char** argv)
     // Windows never wait for an answer here: messages are recorded instead.
     ui::ScriptedAnswerer answers;
     shootReceivables(main, session);
+    shootMonthly(main, session);
     shootFlow(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
