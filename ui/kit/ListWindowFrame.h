@@ -98,6 +98,9 @@ protected:
     // For windows that are more than a list. A row of fields above the grid
     // (under the toolbar and the title).
     void addHeader(QWidget* header);
+    // A panel under the grid (a chart) that takes the room the grid leaves;
+    // the grid keeps the height it asks for.
+    void addPanelBelowGrid(QWidget* panel);
     // A panel left of the grid (a tree that narrows the rows), in a splitter.
     void setSidePanel(QWidget* panel, int width);
     // The grid takes typed values in the columns not marked read-only; rows
@@ -122,6 +125,8 @@ protected:
 
 private:
     void selectRow(int row);
+    // The grid, or the pages or splitter it was put into.
+    QWidget* gridArea() const;
     QAction* addPagesAction(const QString& caption, const QIcon& icon, const QString& objectName,
                             const QString& upperText, const QString& lowerText,
                             const std::function<void(DataGrid*)>& run);
