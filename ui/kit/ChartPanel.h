@@ -15,6 +15,7 @@
 
 class QChart;
 class QChartView;
+class QResizeEvent;
 
 namespace ui {
 
@@ -37,7 +38,8 @@ public:
     QString title() const;
 
     // Slices in the given order, labelled "label value" with automatic colours;
-    // no axes, no zoom.
+    // no axes, no zoom. A slice without a positive value has no share to draw
+    // and is left out (it is not counted among the items either).
     void showPie(const std::vector<Slice>& slices);
     // One group of bars per label; value marks on each bar; a legend only when
     // asked (and only with more than one series).
@@ -53,12 +55,24 @@ public:
     int itemCount() const;
     QStringList itemLabels() const;
     QChart* chart() const;
+    // Whether value marks are drawn at the panel's current size (they are
+    // left out when the points are too close together to read them).
+    bool valueMarksShown() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    enum class Kind { Empty, Pie, Bars, Line };
+    void updateMarks();
+
     QChartView* m_view = nullptr;
     QChart* m_chart = nullptr;
     int m_items = 0;
     QStringList m_labels;
+    Kind m_kind = Kind::Empty;
+    double m_pieTotal = 0;
+    bool m_marksShown = false;
 };
 
 } // namespace ui
