@@ -21,6 +21,7 @@
 #include "ui/queries/DayDetailDialog.h"
 
 #include <QApplication>
+#include <QChart>
 #include <QComboBox>
 #include <QDate>
 #include <QFileInfo>
@@ -220,6 +221,9 @@ private slots:
         QCOMPARE(visibleTitles(w.grid()).size(), 31);
         QCOMPARE(w.chart()->itemCount(), 31);
         QCOMPARE(day(w, 5), QStringLiteral("30.00"));
+        // Each month replaces the chart: one line on one pair of axes.
+        QCOMPARE(w.chart()->chart()->series().size(), 1);
+        QCOMPARE(w.chart()->chart()->axes().size(), 2);
 
         // zhang holds the card: as the account holder he has its 19.75; as the
         // line's person the 19.75 he spent himself, and li the cash line.

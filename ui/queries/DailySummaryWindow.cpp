@@ -176,6 +176,11 @@ void DailySummaryWindow::showDays()
     for (int d = 1; d <= MaxDays; ++d) {
         grid()->setColumnHidden(d, d > dayCount());
         if (d > dayCount()) continue;
+        // At least six characters wide, wider where a total needs it.
+        grid()->setColumnWidthChars(d, 6);
+        const int narrowest = grid()->columnWidth(d);
+        grid()->resizeColumnToContents(d);
+        if (grid()->columnWidth(d) < narrowest) grid()->setColumnWidth(d, narrowest);
         labels << QStringLiteral("%1日").arg(d);
         values.push_back(m_days[static_cast<std::size_t>(d - 1)].toDouble());
     }
