@@ -30,6 +30,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using engine::DailyKind;
@@ -141,6 +142,32 @@ void readDetail(Detail& out)
         QVERIFY(!d->isVisible());
     });
 }
+
+// Watches for a detail dialog that should not open: one that does is noted
+// and closed, so the test fails instead of waiting on it.
+class NoDetailExpected {
+public:
+    NoDetailExpected()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<DayDetailDialog*>(QApplication::activeModalWidget())) {
+                m_opened = true;
+                d->reject();
+            }
+        });
+        m_timer.start();
+    }
+    bool opened()
+    {
+        testsupport::drainEvents();
+        return m_opened;
+    }
+
+private:
+    QTimer m_timer;
+    bool m_opened = false;
+};
 
 } // namespace
 
@@ -299,10 +326,10 @@ private slots:
         QCOMPARE(earned.amounts, QStringList{QStringLiteral("800.00")});
 
         // A day without lines opens nothing.
+        NoDetailExpected none;
         clickDay(w.grid(), 6, /*twice*/ true);
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("查看明细(&M)")));
-        testsupport::drainEvents();
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!none.opened());
         QVERIFY(answers.messages().empty());
     }
 
@@ -327,9 +354,10 @@ private slots:
         QCOMPARE(detail.count, QStringLiteral("共1条记录"));
 
         // Nothing due: no dialog, false.
+        NoDetailExpected none;
         QVERIFY(!ui::ShowDayDueItems(home.session(), QStringLiteral("2024-6-15"), QString::fromStdString(kZhang),
                                      QStringLiteral("JCH%")));
-        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!none.opened());
         QVERIFY(answers.messages().empty());
         // A day that is none says so.
         QVERIFY(!ui::ShowDayLines(home.session(), QStringLiteral("2024-2-30"), QStringLiteral("%"),
