@@ -98,9 +98,6 @@ protected:
     // For windows that are more than a list. A row of fields above the grid
     // (under the toolbar and the title).
     void addHeader(QWidget* header);
-    // A panel under the grid (a chart) that takes the room the grid leaves;
-    // the grid keeps the height it asks for.
-    void addPanelBelowGrid(QWidget* panel);
     // A panel left of the grid (a tree that narrows the rows), in a splitter.
     void setSidePanel(QWidget* panel, int width);
     // The grid takes typed values in the columns not marked read-only; rows
@@ -108,6 +105,9 @@ protected:
     void setGridEditable(bool editable);
     // The text printed above the grid, asked for at each print.
     void setPrintHeading(std::function<QString()> heading) { m_printHeading = std::move(heading); }
+    // A panel under the grid (a chart) that takes the room the grid leaves;
+    // the grid keeps the height it asks for.
+    void addPanelBelowGrid(QWidget* panel);
 
     // Toolbar buttons, in the order they are added.
     QAction* addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
