@@ -7,9 +7,6 @@
 #include "engine/loans/ReceivablesQuery.h"
 #include "ui/loans/LoanDetailDialog.h"
 #include "ui/loans/ReceivablesWindow.h"
-#include "engine/queries/DailySummary.h"
-#include "ui/queries/DailySummaryWindow.h"
-#include "ui/queries/DayDetailDialog.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -31,11 +28,13 @@
 #include "ui/shell/SplashScreen.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
+#include "engine/queries/DailySummary.h"
+#include "ui/queries/DailySummaryWindow.h"
+#include "ui/queries/DayDetailDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -44,6 +43,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDateEdit>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -82,6 +82,39 @@ void shoot(QWidget* w, const QString& name)
     save(w->grab().toImage(), name);
 }
 
+// Daily summaries: last month (a whole month of the demo household) of
+// either kind, and the detail of that month's busiest expense day.
+void shootDailySummaries(ui::MainWindow& main, engine::Session& session)
+{
+    const QDate month = QDate::currentDate().addMonths(-1);
+    for (auto kind : {engine::DailyKind::Income, engine::DailyKind::Expense}) {
+        auto* window = new ui::DailySummaryWindow(session, kind);
+        main.mdiArea()->addSubWindow(window)->showMaximized();
+        window->yearBox()->setCurrentIndex(window->yearBox()->findData(month.year()));
+        window->monthBox()->setCurrentIndex(month.month() - 1);
+        // The chart of the month shown first goes away by deferred deletion,
+        // which only an event loop of its own runs; settle() does not.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(200);
+        save(main.grab().toImage(), QStringLiteral("76-%1").arg(window->windowTitle()));
+        main.mdiArea()->closeAllSubWindows();
+    }
+    engine::DailySummaryFilter filter;
+    filter.year = month.year();
+    filter.month = month.month();
+    const auto days = engine::QueryDailySummary(session.connection(), filter, session.CurrentUser);
+    std::size_t busiest = 0;
+    for (std::size_t d = 0; d < days.size(); ++d)
+        if (days[d] > days[busiest]) busiest = d;
+    const QString day = QStringLiteral("%1-%2-%3").arg(month.year()).arg(month.month()).arg(busiest + 1);
+    const auto lines = engine::DayLines(session.connection(), day.toStdString(), "%", engine::PersonTie::LinePerson, "XFH",
+                                        session.CurrentUser);
+    if (!lines.empty()) {
+        ui::DayDetailDialog detail(QString::fromStdString(engine::NormalizeDayText(day.toStdString())), lines, &main);
+        shoot(&detail, QStringLiteral("77-查询明细-每日"));
+    }
+}
+
 // Receivables: both modes with settled items shown, and the detail of the
 // loan with the most repayments, as a double click opens it.
 void shootReceivables(ui::MainWindow& main, engine::Session& session)
@@ -106,39 +139,6 @@ void shootReceivables(ui::MainWindow& main, engine::Session& session)
     if (!richest.lines.empty()) {
         ui::LoanDetailDialog detail(richest, &main);
         shoot(&detail, QStringLiteral("71-查询明细"));
-    }
-}
-
-// Daily summaries: last month (a whole month of the demo household) of
-// either kind, and the detail of that month's busiest expense day.
-void shootDailySummaries(ui::MainWindow& main, engine::Session& session)
-{
-    const QDate month = QDate::currentDate().addMonths(-1);
-    for (auto kind : {engine::DailyKind::Income, engine::DailyKind::Expense}) {
-        auto* window = new ui::DailySummaryWindow(session, kind);
-        main.mdiArea()->addSubWindow(window)->showMaximized();
-        window->yearBox()->setCurrentIndex(window->yearBox()->findData(month.year()));
-        window->monthBox()->setCurrentIndex(month.month() - 1);
-        // The chart of the month shown first goes away by deferred deletion,
-        // which only an event loop of its own runs; settle() does not.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        settle(200);
-        save(main.grab().toImage(), QStringLiteral("72-%1").arg(window->windowTitle()));
-        main.mdiArea()->closeAllSubWindows();
-    }
-    engine::DailySummaryFilter filter;
-    filter.year = month.year();
-    filter.month = month.month();
-    const auto days = engine::QueryDailySummary(session.connection(), filter, session.CurrentUser);
-    std::size_t busiest = 0;
-    for (std::size_t d = 0; d < days.size(); ++d)
-        if (days[d] > days[busiest]) busiest = d;
-    const QString day = QStringLiteral("%1-%2-%3").arg(month.year()).arg(month.month()).arg(busiest + 1);
-    const auto lines = engine::DayLines(session.connection(), day.toStdString(), "%", engine::PersonTie::LinePerson, "XFH",
-                                        session.CurrentUser);
-    if (!lines.empty()) {
-        ui::DayDetailDialog detail(QString::fromStdString(engine::NormalizeDayText(day.toStdString())), lines, &main);
-        shoot(&detail, QStringLiteral("73-查询明细-每日"));
     }
 }
 
@@ -288,7 +288,6 @@ int main(int argc, char** argv)
     // Windows never wait for an answer here: messages are recorded instead.
     ui::ScriptedAnswerer answers;
     shootReceivables(main, session);
-    shootDailySummaries(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
@@ -352,6 +351,7 @@ int main(int argc, char** argv)
         main.mdiArea()->closeAllSubWindows();
     }
 
+    shootDailySummaries(main, session);
     shootLoanWindows(main, answers);
 
     // The about box is modal: shoot it while it is open.
