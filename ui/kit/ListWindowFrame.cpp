@@ -92,11 +92,23 @@ void ListWindowFrame::setFooterSums(int labelColumn, const QString& label, const
     for (int column : sumColumns) m_grid->setFooterSum(column);
 }
 
+QWidget* ListWindowFrame::gridArea() const
+{
+    return m_grid->parentWidget() == this ? static_cast<QWidget*>(m_grid) : m_grid->parentWidget();
+}
+
 void ListWindowFrame::addHeader(QWidget* header)
 {
     auto* box = static_cast<QVBoxLayout*>(layout());
-    QWidget* gridArea = m_grid->parentWidget() == this ? static_cast<QWidget*>(m_grid) : m_grid->parentWidget();
-    box->insertWidget(box->indexOf(gridArea), header);
+    box->insertWidget(box->indexOf(gridArea()), header);
+}
+
+void ListWindowFrame::addPanelBelowGrid(QWidget* panel)
+{
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    const int at = box->indexOf(gridArea());
+    box->setStretch(at, 0);
+    box->insertWidget(at + 1, panel, 1);
 }
 
 void ListWindowFrame::setSidePanel(QWidget* panel, int width)

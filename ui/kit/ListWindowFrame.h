@@ -109,6 +109,9 @@ protected:
     void setGridEditable(bool editable);
     // The text printed above the grid, asked for at each print.
     void setPrintHeading(std::function<QString()> heading) { m_printHeading = std::move(heading); }
+    // A panel under the grid (a chart) that takes the room the grid leaves;
+    // the grid keeps the height it asks for.
+    void addPanelBelowGrid(QWidget* panel);
 
     // Toolbar buttons, in the order they are added.
     QAction* addToolAction(const QString& caption, const QIcon& icon, const QString& objectName,
@@ -126,6 +129,8 @@ protected:
 
 private:
     void selectRow(int row);
+    // The grid, or the pages or splitter it was put into.
+    QWidget* gridArea() const;
     QAction* addPagesAction(const QString& caption, const QIcon& icon, const QString& objectName,
                             const QString& upperText, const QString& lowerText,
                             const std::function<void(DataGrid*)>& run);

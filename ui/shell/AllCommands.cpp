@@ -10,6 +10,7 @@
 #include "ui/loans/ReceivablesCommands.h"
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
+#include "ui/queries/DailyCommands.h"
 #include "ui/queries/FlowCommands.h"
 #include "ui/queries/MonthlyCommands.h"
 #include "ui/shell/MainWindow.h"
@@ -31,6 +32,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterBudgetCommands(session);
     RegisterFlowCommands(session);
     RegisterMonthlyCommands(session);
+    RegisterDailyCommands(session);
 }
 
 } // namespace ui

@@ -33,6 +33,9 @@
 #include "ui/shell/SplashScreen.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
+#include "engine/queries/DailySummary.h"
+#include "ui/queries/DailySummaryWindow.h"
+#include "ui/queries/DayDetailDialog.h"
 
 #include <QSpinBox>
 #include <QAction>
@@ -48,6 +51,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QDateEdit>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -84,6 +88,39 @@ void shoot(QWidget* w, const QString& name)
     w->show();
     settle();
     save(w->grab().toImage(), name);
+}
+
+// Daily summaries: last month (a whole month of the demo household) of
+// either kind, and the detail of that month's busiest expense day.
+void shootDailySummaries(ui::MainWindow& main, engine::Session& session)
+{
+    const QDate month = QDate::currentDate().addMonths(-1);
+    for (auto kind : {engine::DailyKind::Income, engine::DailyKind::Expense}) {
+        auto* window = new ui::DailySummaryWindow(session, kind);
+        main.mdiArea()->addSubWindow(window)->showMaximized();
+        window->yearBox()->setCurrentIndex(window->yearBox()->findData(month.year()));
+        window->monthBox()->setCurrentIndex(month.month() - 1);
+        // The chart of the month shown first goes away by deferred deletion,
+        // which only an event loop of its own runs; settle() does not.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle(200);
+        save(main.grab().toImage(), QStringLiteral("76-%1").arg(window->windowTitle()));
+        main.mdiArea()->closeAllSubWindows();
+    }
+    engine::DailySummaryFilter filter;
+    filter.year = month.year();
+    filter.month = month.month();
+    const auto days = engine::QueryDailySummary(session.connection(), filter, session.CurrentUser);
+    std::size_t busiest = 0;
+    for (std::size_t d = 0; d < days.size(); ++d)
+        if (days[d] > days[busiest]) busiest = d;
+    const QString day = QStringLiteral("%1-%2-%3").arg(month.year()).arg(month.month()).arg(busiest + 1);
+    const auto lines = engine::DayLines(session.connection(), day.toStdString(), "%", engine::PersonTie::LinePerson, "XFH",
+                                        session.CurrentUser);
+    if (!lines.empty()) {
+        ui::DayDetailDialog detail(QString::fromStdString(engine::NormalizeDayText(day.toStdString())), lines, &main);
+        shoot(&detail, QStringLiteral("77-查询明细-每日"));
+    }
 }
 
 // Receivables: both modes with settled items shown, and the detail of the
@@ -410,6 +447,7 @@ int main(int argc, char** argv)
         main.mdiArea()->closeAllSubWindows();
     }
 
+    shootDailySummaries(main, session);
     shootLoanWindows(main, answers);
 
     // The about box is modal: shoot it while it is open.
