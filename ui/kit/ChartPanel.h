@@ -72,6 +72,8 @@ private:
     QStringList m_labels;
     Kind m_kind = Kind::Empty;
     double m_pieTotal = 0;
+    double m_low = 0;    // the lowest and highest value of bars or a line
+    double m_high = 0;
     bool m_marksShown = false;
 };
 
