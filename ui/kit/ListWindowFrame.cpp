@@ -112,6 +112,20 @@ void ListWindowFrame::setSidePanel(QWidget* panel, int width)
     splitter->setSizes({width, qMax(width, this->width() - width)});
 }
 
+void ListWindowFrame::surroundGrid(const std::function<QWidget*(DataGrid*)>& build)
+{
+    if (auto* splitter = qobject_cast<QSplitter*>(m_grid->parentWidget())) {
+        const int index = splitter->indexOf(m_grid);
+        splitter->insertWidget(index, build(m_grid));
+        splitter->setStretchFactor(index, 1);
+        return;
+    }
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    const int index = box->indexOf(m_grid);
+    QWidget* area = build(m_grid);
+    box->insertWidget(index, area, 1);
+}
+
 void ListWindowFrame::setGridEditable(bool editable)
 {
     m_model->setReadOnly(!editable);

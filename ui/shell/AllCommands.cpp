@@ -10,6 +10,7 @@
 #include "ui/loans/ReceivablesCommands.h"
 #include "ui/maintenance/BackupCommands.h"
 #include "ui/masterdata/MasterDataCommands.h"
+#include "ui/queries/StatisticsCommands.h"
 #include "ui/shell/MainWindow.h"
 
 namespace ui {
@@ -27,6 +28,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterTransferCommands(session);
     RegisterLoanCommands(session);
     RegisterBudgetCommands(session);
+    RegisterStatisticsCommands(session);
 }
 
 } // namespace ui
