@@ -30,7 +30,7 @@ namespace {
 // A pie keeps every label up to this many slices; with more, only the slices
 // of at least kSmallestLabelledShare of the whole keep theirs (thin slices
 // side by side would write their labels over each other).
-constexpr int kPieAllLabels = 6;
+constexpr int kPieAllLabels = 2;
 constexpr double kSmallestLabelledShare = 0.04;
 
 // Values with two decimals, without a tail of zeros ("12.5", "300").
@@ -139,15 +139,25 @@ void ChartPanel::showPie(const std::vector<Slice>& slices)
         if (s.value > 0) total += s.value;
     if (!(total > 0)) return;
     auto* series = new QPieSeries;
+    double thinShare = 0;
     for (const Slice& s : slices) {
         // A slice is a share of the whole: nothing to draw for a value that
         // is not positive.
         if (!(s.value > 0)) continue;
         QPieSlice* slice = series->append(s.label + QLatin1Char(' ') + MarkText(Rounded(s.value)), s.value);
-        slice->setLabelArmLengthFactor(0.08);
+        // Thin slices side by side take turns with short and long arms, so
+        // that their labels stand apart.
+        const bool thin = s.value / total < 0.1;
+        if (thin) thinShare += s.value / total;
+        slice->setLabelArmLengthFactor(thin && m_labels.size() % 2 == 1 ? 0.3 : 0.08);
         m_labels << s.label;
     }
     series->setPieSize(0.62);
+    // The thin slices, which come last when the caller sorts by size, lie
+    // around three o'clock, where their labels stack up and down instead of
+    // crowding each other sideways.
+    series->setPieStartAngle(90 + thinShare * 180);
+    series->setPieEndAngle(450 + thinShare * 180);
     m_chart->addSeries(series);
     m_kind = Kind::Pie;
     m_items = int(m_labels.size());
@@ -282,7 +292,7 @@ void ChartPanel::updateMarks()
     int widestLabel = 0;
     for (const QString& label : m_labels) widestLabel = std::max(widestLabel, axisMetrics.horizontalAdvance(label));
     const double perLabel = m_labels.isEmpty() ? 0.0 : double(usable) / m_labels.size();
-    const int every = perLabel > 0 ? std::max(1, int(std::ceil((widestLabel + 8) / perLabel))) : 1;
+    const int every = perLabel > 0 ? std::max(1, int(std::ceil((widestLabel + 24) / perLabel))) : 1;
     for (const QString& old : x->categoriesLabels()) x->remove(old);
     for (qsizetype i = 0; i < m_labels.size(); i += every) x->append(m_labels[i], double(i));
     const int axisHeight = axisMetrics.height() + 8;
