@@ -5,6 +5,7 @@
 // made (no database, a person nobody is called). It only reads.
 #include "cli/CliCommand.h"
 #include "cli/OpenHome.h"
+#include "cli/TabText.h"
 #include "engine/Error.h"
 #include "engine/loans/ReceivablesQuery.h"
 
@@ -12,15 +13,6 @@
 
 namespace cli {
 namespace {
-
-// A field of a tab-separated line: tabs and line breaks in free text would
-// split it, so they become blanks.
-std::string field(std::string text)
-{
-    for (char& c : text)
-        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
-    return text;
-}
 
 int runLoans(const Args& args)
 {
@@ -42,9 +34,9 @@ int runLoans(const Args& args)
     }
     std::cout << "recordid\tkind\tdate\tpaydate\tperson\taccount\tamount\trepaid\tremaining\tremark\n";
     for (const auto& r : rows)
-        std::cout << r.recordid << '\t' << r.kind << '\t' << r.Rdate << '\t' << r.Paydate << '\t' << field(r.person) << '\t'
-                  << field(r.account) << '\t' << r.amount.format() << '\t' << r.repaid.format() << '\t'
-                  << r.remaining.format() << '\t' << field(r.remark) << '\n';
+        std::cout << r.recordid << '\t' << r.kind << '\t' << r.Rdate << '\t' << r.Paydate << '\t' << TabField(r.person) << '\t'
+                  << TabField(r.account) << '\t' << r.amount.format() << '\t' << r.repaid.format() << '\t'
+                  << r.remaining.format() << '\t' << TabField(r.remark) << '\n';
     return 0;
 }
 

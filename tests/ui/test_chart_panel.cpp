@@ -6,6 +6,10 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -23,6 +27,19 @@ QStringList Days(int n)
     QStringList labels;
     for (int i = 1; i <= n; ++i) labels << QString::number(i);
     return labels;
+}
+
+// The texts the panel's scene draws (titles, axis labels, slice labels).
+QStringList drawnTexts(const ChartPanel& panel)
+{
+    QStringList texts;
+    auto* view = panel.findChild<QGraphicsView*>();
+    for (QGraphicsItem* item : view->scene()->items()) {
+        if (!item->isVisible()) continue;
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) texts << text->toPlainText();
+        else if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) texts << simple->text();
+    }
+    return texts;
 }
 
 } // namespace
@@ -69,6 +86,12 @@ void TestChartPanel::eachShowReplacesTheChart()
     QCOMPARE(panel.chart()->series().size(), 1);
     QVERIFY(qobject_cast<QLineSeries*>(panel.chart()->series().first()));
     QCOMPARE(panel.chart()->axes().size(), 2);
+
+    // Nothing of the line stays on the screen under a pie that follows it.
+    QTRY_VERIFY2_WITH_TIMEOUT(drawnTexts(panel).contains(QStringLiteral("a")), qPrintable(drawnTexts(panel).join(QLatin1Char('|'))), 5000);
+    panel.showPie({{QStringLiteral("餐饮"), 30}});
+    QTRY_VERIFY_WITH_TIMEOUT(drawnTexts(panel).contains(QStringLiteral("餐饮 30")), 5000);
+    QVERIFY2(!drawnTexts(panel).contains(QStringLiteral("a")), qPrintable(drawnTexts(panel).join(QLatin1Char('|'))));
 }
 
 void TestChartPanel::pieSlicesCarryLabelAndValue()

@@ -5,7 +5,7 @@
 // this whenever it is resized.
 #include "ui/kit/ChartPanel.h"
 
-#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -28,9 +28,10 @@ namespace ui {
 namespace {
 
 // A pie keeps every label up to this many slices; with more, only the slices
-// of at least kSmallestLabelledShare of the whole keep theirs.
-constexpr int kPieAllLabels = 12;
-constexpr double kSmallestLabelledShare = 0.03;
+// of at least kSmallestLabelledShare of the whole keep theirs (thin slices
+// side by side would write their labels over each other).
+constexpr int kPieAllLabels = 2;
+constexpr double kSmallestLabelledShare = 0.04;
 
 // Values with two decimals, without a tail of zeros ("12.5", "300").
 QString MarkText(double value)
@@ -49,33 +50,51 @@ double Rounded(double value)
     return std::round(value * 100.0) / 100.0;
 }
 
-// The labels along the bottom, the values up the left side from 0 (or from
-// the lowest value below 0), with room beyond the extreme values for their
-// marks.
-void AddAxes(QChart* chart, QAbstractSeries* series, const QStringList& labels, double low, double high)
+// The axes of bars and lines: item i stands at x = i; the labels along the
+// bottom are placed by the marks (every label, or every second, third, ...
+// where they do not fit side by side); the values go up the left side.
+void AddAxes(QChart* chart, QAbstractSeries* series, int count)
 {
-    auto* x = new QBarCategoryAxis;
-    x->append(labels);
+    auto* x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setRange(-0.5, count - 0.5);
+    x->setGridLineVisible(false);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
-    const double pad = (high - low) * 0.12;
-    y->setRange(low < 0 ? low - pad : 0.0, high > 0 ? high + pad : (low < 0 ? 0.0 : 1.0));
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+}
+
+QChart* NewChart(const QString& title)
+{
+    auto* chart = new QChart;
+    chart->setTitle(title);
+    chart->setMargins(QMargins(4, 4, 4, 4));
+    chart->setBackgroundRoundness(0);
+    chart->legend()->setVisible(false);
+    chart->setAnimationOptions(QChart::NoAnimation);
+    return chart;
+}
+
+// A step of 1, 2 or 5 times a power of ten that divides span into at most
+// about five parts.
+double NiceStep(double span)
+{
+    if (!(span > 0)) return 1;
+    const double rough = span / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= rough) return factor * power;
+    return 10 * power;
 }
 
 } // namespace
 
 ChartPanel::ChartPanel(const QString& title, QWidget* parent) : QWidget(parent)
 {
-    m_chart = new QChart;
-    m_chart->setTitle(title);
-    m_chart->setMargins(QMargins(4, 4, 4, 4));
-    m_chart->setBackgroundRoundness(0);
-    m_chart->legend()->setVisible(false);
-    m_chart->setAnimationOptions(QChart::NoAnimation);
+    m_chart = NewChart(title);
 
     m_view = new QChartView(m_chart, this);
     m_view->setRenderHint(QPainter::Antialiasing);
@@ -100,13 +119,12 @@ QString ChartPanel::title() const
 
 void ChartPanel::clear()
 {
-    m_chart->removeAllSeries();
-    const auto axes = m_chart->axes();
-    for (QAbstractAxis* axis : axes) {
-        m_chart->removeAxis(axis);
-        delete axis;
-    }
-    m_chart->legend()->setVisible(false);
+    // A chart of its own for every show: axes taken off a chart stay drawn
+    // until the chart is laid out anew, so nothing is reused.
+    QChart* old = m_chart;
+    m_chart = NewChart(old->title());
+    m_view->setChart(m_chart);
+    delete old;
     m_kind = Kind::Empty;
     m_items = 0;
     m_labels.clear();
@@ -121,15 +139,25 @@ void ChartPanel::showPie(const std::vector<Slice>& slices)
         if (s.value > 0) total += s.value;
     if (!(total > 0)) return;
     auto* series = new QPieSeries;
+    double thinShare = 0;
     for (const Slice& s : slices) {
         // A slice is a share of the whole: nothing to draw for a value that
         // is not positive.
         if (!(s.value > 0)) continue;
         QPieSlice* slice = series->append(s.label + QLatin1Char(' ') + MarkText(Rounded(s.value)), s.value);
-        slice->setLabelArmLengthFactor(0.08);
+        // Thin slices side by side take turns with short and long arms, so
+        // that their labels stand apart.
+        const bool thin = s.value / total < 0.1;
+        if (thin) thinShare += s.value / total;
+        slice->setLabelArmLengthFactor(thin && m_labels.size() % 2 == 1 ? 0.3 : 0.08);
         m_labels << s.label;
     }
     series->setPieSize(0.62);
+    // The thin slices, which come last when the caller sorts by size, lie
+    // around three o'clock, where their labels stack up and down instead of
+    // crowding each other sideways.
+    series->setPieStartAngle(90 + thinShare * 180);
+    series->setPieEndAngle(450 + thinShare * 180);
     m_chart->addSeries(series);
     m_kind = Kind::Pie;
     m_items = int(m_labels.size());
@@ -149,6 +177,8 @@ void ChartPanel::showBars(const QStringList& labels, const std::vector<BarSeries
             set->setColor(s.color);
             set->setBorderColor(s.color.darker(120));
         }
+        // The marks stand above the bars, on the chart's background.
+        set->setLabelColor(palette().color(QPalette::WindowText));
         for (qsizetype i = 0; i < labels.size(); ++i) {
             const double v = i < qsizetype(s.values.size()) ? Rounded(s.values[size_t(i)]) : 0.0;
             set->append(v);
@@ -160,10 +190,11 @@ void ChartPanel::showBars(const QStringList& labels, const std::vector<BarSeries
     }
     bars->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     bars->setLabelsFormat(QStringLiteral("@value"));
-    bars->setLabelsPrecision(14);
     m_chart->addSeries(bars);
 
-    AddAxes(m_chart, bars, labels, low, high);
+    AddAxes(m_chart, bars, int(labels.size()));
+    m_low = low;
+    m_high = high;
 
     m_chart->legend()->setVisible(legend && series.size() > 1);
     m_kind = Kind::Bars;
@@ -191,7 +222,9 @@ void ChartPanel::showLine(const QStringList& labels, const std::vector<double>& 
     line->setPointLabelsClipping(false);
     m_chart->addSeries(line);
 
-    AddAxes(m_chart, line, labels, low, high);
+    AddAxes(m_chart, line, int(labels.size()));
+    m_low = low;
+    m_high = high;
 
     // A single line: the title says what it is, so it has no legend entry.
     m_chart->legend()->setVisible(false);
@@ -234,7 +267,6 @@ void ChartPanel::updateMarks()
         m_marksShown = false;
         return;
     }
-    const QFontMetrics metrics(font());
     // The width the plot may use: the panel less the value axis and margins.
     const int usable = std::max(0, m_view->width() - 70);
 
@@ -251,34 +283,70 @@ void ChartPanel::updateMarks()
         return;
     }
 
+    // Bars and lines: the labels along the bottom, every one where they fit
+    // side by side, else every second, third, ... one.
+    auto* x = qobject_cast<QCategoryAxis*>(m_chart->axes(Qt::Horizontal).value(0));
+    auto* y = qobject_cast<QValueAxis*>(m_chart->axes(Qt::Vertical).value(0));
+    if (!x || !y) return;
+    const QFontMetrics axisMetrics(x->labelsFont());
+    int widestLabel = 0;
+    for (const QString& label : m_labels) widestLabel = std::max(widestLabel, axisMetrics.horizontalAdvance(label));
+    const double perLabel = m_labels.isEmpty() ? 0.0 : double(usable) / m_labels.size();
+    const int every = perLabel > 0 ? std::max(1, int(std::ceil((widestLabel + 24) / perLabel))) : 1;
+    for (const QString& old : x->categoriesLabels()) x->remove(old);
+    for (qsizetype i = 0; i < m_labels.size(); i += every) x->append(m_labels[i], double(i));
+    const int axisHeight = axisMetrics.height() + 8;
+
+    // Value marks over the bars or points where they fit side by side.
+    int markRoom = 0;   // pixels needed above the highest value
     if (m_kind == Kind::Bars) {
         auto* bars = static_cast<QBarSeries*>(all.first());
-        int widest = 0;
+        const QFontMetrics metrics(bars->barSets().value(0) ? bars->barSets().first()->labelFont() : font());
+        int widest = 0, widestWhole = 0;
+        double largest = 0;
         for (QBarSet* set : bars->barSets())
-            for (int i = 0; i < set->count(); ++i)
+            for (int i = 0; i < set->count(); ++i) {
                 widest = std::max(widest, metrics.horizontalAdvance(MarkText(set->at(i))));
+                widestWhole = std::max(widestWhole, metrics.horizontalAdvance(MarkText(std::round(set->at(i)))));
+                largest = std::max(largest, std::abs(set->at(i)));
+            }
         const double perBar = m_items > 0 ? double(usable) / m_items : 0.0;
-        // Upright marks where they fit across a bar, turned marks where only
-        // their height does, none where not even that fits.
+        // The exact values where they fit, else the values in whole yuan
+        // (as many significant digits as the largest has), else none.
+        m_marksShown = true;
         if (perBar >= widest + 4) {
-            bars->setLabelsAngle(0);
-            m_marksShown = true;
-        } else if (perBar >= metrics.height() + 2) {
-            bars->setLabelsAngle(-90);
-            m_marksShown = true;
+            bars->setLabelsPrecision(14);
+        } else if (perBar >= widestWhole + 4) {
+            bars->setLabelsPrecision(std::max(1, int(std::floor(std::log10(std::max(1.0, largest)))) + 1));
         } else {
             m_marksShown = false;
         }
         bars->setLabelsVisible(m_marksShown);
-        return;
+        markRoom = m_marksShown ? metrics.height() + 6 : 6;
+    } else {
+        auto* line = static_cast<QLineSeries*>(all.first());
+        const QFontMetrics metrics(line->pointLabelsFont());
+        int widest = 0;
+        for (const QPointF& p : line->points()) widest = std::max(widest, metrics.horizontalAdvance(MarkText(p.y())));
+        const double perPoint = m_items > 0 ? double(usable) / m_items : 0.0;
+        m_marksShown = perPoint >= widest + 6;
+        line->setPointLabelsVisible(m_marksShown);
+        markRoom = m_marksShown ? metrics.height() + 8 : 6;
     }
 
-    auto* line = static_cast<QLineSeries*>(all.first());
-    int widest = 0;
-    for (const QPointF& p : line->points()) widest = std::max(widest, metrics.horizontalAdvance(MarkText(p.y())));
-    const double perPoint = m_items > 0 ? double(usable) / m_items : 0.0;
-    m_marksShown = perPoint >= widest + 6;
-    line->setPointLabelsVisible(m_marksShown);
+    // The value range with the marks' room beyond the extremes, in steps of
+    // 1, 2 or 5 from 0.
+    const int plotHeight = std::max(40, m_view->height() - axisHeight - 60);
+    const int room = std::min(markRoom, plotHeight / 2);
+    const double span = m_high - m_low > 0 ? m_high - m_low : 1.0;
+    const double pad = span * room / double(plotHeight - room);
+    const double top = m_high > 0 ? m_high + pad : 0.0;
+    const double bottom = m_low < 0 ? m_low - pad : 0.0;
+    const double step = NiceStep(top - bottom > 0 ? top - bottom : 1.0);
+    y->setRange(bottom, top > bottom ? top : bottom + step);
+    y->setTickType(QValueAxis::TicksDynamic);
+    y->setTickAnchor(0);
+    y->setTickInterval(step);
 }
 
 } // namespace ui

@@ -54,6 +54,8 @@ public:
     // (over all series) or points; and the labels in order.
     int itemCount() const;
     QStringList itemLabels() const;
+    // The chart of the last show: every show draws on a new chart, so a
+    // pointer kept from an earlier show is stale.
     QChart* chart() const;
     // Whether value marks are drawn at the panel's current size (they are
     // left out when the points are too close together to read them).
@@ -72,6 +74,8 @@ private:
     QStringList m_labels;
     Kind m_kind = Kind::Empty;
     double m_pieTotal = 0;
+    double m_low = 0;    // the lowest and highest value of bars or a line
+    double m_high = 0;
     bool m_marksShown = false;
 };
 

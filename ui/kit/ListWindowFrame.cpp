@@ -149,6 +149,20 @@ void ListWindowFrame::addPanelBeside(DataGrid* grid, QWidget* panel, int width)
     splitter->setSizes({qMax(width, this->width() - width), width});
 }
 
+void ListWindowFrame::surroundGrid(const std::function<QWidget*(DataGrid*)>& build)
+{
+    if (auto* splitter = qobject_cast<QSplitter*>(m_grid->parentWidget())) {
+        const int index = splitter->indexOf(m_grid);
+        splitter->insertWidget(index, build(m_grid));
+        splitter->setStretchFactor(index, 1);
+        return;
+    }
+    auto* box = static_cast<QVBoxLayout*>(layout());
+    const int index = box->indexOf(m_grid);
+    QWidget* area = build(m_grid);
+    box->insertWidget(index, area, 1);
+}
+
 void ListWindowFrame::setGridEditable(bool editable)
 {
     m_model->setReadOnly(!editable);

@@ -104,6 +104,12 @@ protected:
     // panel starts at about width pixels. For either page of a two-page list
     // the panel goes into that page, beside its grid.
     void addPanelBeside(DataGrid* grid, QWidget* panel, int width);
+    // For windows that arrange more around the list (a second grid, charts):
+    // build gets the grid, puts it into a widget of its own making and returns
+    // that widget, which then takes the grid's place (beside the side panel,
+    // under the header). Call it after addHeader and setSidePanel; the side
+    // panel's splitter ("Splitter1") then needs its sizes set again.
+    void surroundGrid(const std::function<QWidget*(DataGrid* grid)>& build);
     // The grid takes typed values in the columns not marked read-only; rows
     // are still neither added nor deleted by the grid.
     void setGridEditable(bool editable);

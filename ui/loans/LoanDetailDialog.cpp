@@ -3,14 +3,12 @@
 #include "engine/Error.h"
 #include "engine/shell/Session.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/DetailGrid.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Text.h"
 
-#include <QHeaderView>
-#include <QScreen>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace ui {
@@ -45,27 +43,12 @@ LoanDetailDialog::LoanDetailDialog(const engine::LoanDetailRows& rows, QWidget* 
         values.push_back({Utf8(l.recordid), Utf8(l.djtype), Utf8(l.recordtype), QVariant::fromValue(l.Rmoney),
                           Utf8(l.BankId), Utf8(l.Rdate), Utf8(l.paydate), Utf8(l.username), Utf8(l.remark)});
     m_model->setRows(values);
-    m_model->setReadOnly(true);
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setFooterText(ColRecordId, QStringLiteral("合计:"));
-    m_grid->setFooterFunction(ColSummary, [this] { return QStringLiteral("共%1条记录").arg(m_model->rowCount()); });
-    m_grid->setFooterSum(ColAmount);
+    m_grid = NewDetailGrid(this, m_model, ColRecordId, ColSummary, ColAmount);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_grid);
-    // Wide enough for every column, as far as the window it opens over (or
-    // the screen) allows.
-    int width = m_grid->verticalHeader()->sizeHint().width() + m_grid->frameWidth() * 2 +
-                m_grid->verticalScrollBar()->sizeHint().width() + layout->contentsMargins().left() * 2;
-    for (int column : m_grid->visibleColumns()) width += m_grid->columnWidth(column);
-    const int room = parent ? parent->window()->width()
-                            : (screen() ? screen()->availableGeometry().width() : 1280);
-    resize(qMin(width, room - 40), 340);
+    FitDialogToGrid(this, m_grid, 340);
 }
 
 bool ShowLoanDetail(engine::Session& session, const QString& recordId, QWidget* parent)

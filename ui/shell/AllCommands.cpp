@@ -13,6 +13,7 @@
 #include "ui/queries/DailyCommands.h"
 #include "ui/queries/FlowCommands.h"
 #include "ui/queries/MonthlyCommands.h"
+#include "ui/queries/StatisticsCommands.h"
 #include "ui/shell/MainWindow.h"
 
 namespace ui {
@@ -33,6 +34,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterFlowCommands(session);
     RegisterMonthlyCommands(session);
     RegisterDailyCommands(session);
+    RegisterStatisticsCommands(session);
 }
 
 } // namespace ui

@@ -4,6 +4,7 @@
 #include "engine/Edition.h"
 #include "engine/shell/Session.h"
 #include "engine/store/SchemaUpgrade.h"
+#include "engine/store/TextRules.h"
 #include "engine/loans/ReceivablesQuery.h"
 #include "engine/queries/FlowQuery.h"
 #include "ui/loans/LoanDetailDialog.h"
@@ -12,6 +13,9 @@
 #include "ui/kit/RowSourceModel.h"
 #include "ui/queries/MonthlyBalanceWindow.h"
 #include "ui/queries/PersonSharesWindow.h"
+#include "ui/queries/CategoryLinesDialog.h"
+#include "ui/queries/StatisticsWindow.h"
+#include "ui/masterdata/CategoryTreeView.h"
 #include "ui/kit/MessageService.h"
 #include "ui/ledger/DaySheetWindow.h"
 #include "ui/ledger/ExpenseBudgetWindow.h"
@@ -227,6 +231,36 @@ void shootFlow(ui::MainWindow& main, engine::Session& session, bool accountOnly 
     }
 }
 
+// Statistics: both kinds over the whole tree, the expense window with its
+// first category selected, and the detail of the category with the most
+// money, as a double click on its row opens it.
+void shootStatistics(ui::MainWindow& main, engine::Session& session)
+{
+    for (auto kind : {engine::StatisticsKind::Expense, engine::StatisticsKind::Income}) {
+        auto* window = new ui::StatisticsWindow(session, kind);
+        main.mdiArea()->addSubWindow(window)->showMaximized();
+        settle(250);
+        save(main.grab().toImage(), QStringLiteral("72-%1").arg(window->windowTitle()));
+        if (kind == engine::StatisticsKind::Expense && window->tree()->topLevelItem(0) &&
+            window->tree()->topLevelItem(0)->childCount() > 0) {
+            window->tree()->setCurrentItem(window->tree()->topLevelItem(0)->child(0));
+            settle(250);
+            save(main.grab().toImage(), QStringLiteral("73-%1-%2").arg(window->windowTitle(),
+                                                                      window->tree()->currentItem()->text(0)));
+        }
+        main.mdiArea()->closeAllSubWindows();
+    }
+    engine::StatisticsFilter filter;
+    filter.from = "2009-01-01";
+    filter.to = engine::CurrentDateText();
+    const auto leaves = engine::QueryCategoryBreakdown(session.connection(), filter, "", true, session.CurrentUser);
+    if (leaves.rows.empty()) return;
+    const auto& top = leaves.rows.front();
+    const auto lines = engine::QueryCategoryLines(session.connection(), filter, top.typeId, session.CurrentUser);
+    ui::CategoryLinesDialog detail(lines, ui::Utf8(top.caption), ui::Utf8(filter.from), ui::Utf8(filter.to), &main);
+    shoot(&detail, QStringLiteral("74-查询明细"));
+}
+
 // The main window with one of its menus dropped down, painted together.
 void shootMenu(ui::MainWindow& main, int index, const QString& name)
 {
@@ -384,6 +418,7 @@ int main(int argc, char** argv)
     shootReceivables(main, session);
     shootMonthly(main, session);
     shootFlow(main, session);
+    shootStatistics(main, session);
 
     // Every window the command registry can open, one at a time; entry sheets
     // show a day of the demo household loaded for change.
