@@ -6,7 +6,9 @@ bash scripts/setup-deps.sh
 bash scripts/build.sh
 bin="${BUILD_DIR:-build}/bin"
 home="shots/demo-home"
+# Pictures of an earlier run would stand beside the new ones under old numbers.
 rm -rf "$home"
+rm -f shots/*.png
 mkdir -p "$home"
 if "$bin/quorvanta-cli" help 2>/dev/null | grep -q "^  demo"; then
   "$bin/quorvanta-cli" demo --home "$home" >/dev/null
