@@ -18,7 +18,14 @@
 
 namespace {
 
-double medianMs(int runs, const std::function<void()>& work)
+// Median and best of several runs, in milliseconds: the machine is shared,
+// so the best run shows the cost with the least interference.
+struct Timing {
+    double median = 0;
+    double best = 0;
+};
+
+Timing timeRuns(int runs, const std::function<void()>& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -26,7 +33,7 @@ double medianMs(int runs, const std::function<void()>& work)
         work();
         times.push_back(bench::msSince(t0));
     }
-    return bench::median(times);
+    return {bench::median(times), *std::min_element(times.begin(), times.end())};
 }
 
 // Every ledger line of a person (or of all), read once, as the rebuild reads them.
@@ -93,21 +100,27 @@ int main(int argc, char** argv)
     engine::LoggedInUser person;
     person.UserId = db->scalarText("select Customer from consume_record where recordid like 'XFH%' limit 1");
 
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 7;
     std::size_t entries = 0;
-    const double bare = medianMs(kRuns, [&] { barePass(*db); });
-    const double full = medianMs(kRuns, [&] { entries = engine::RebuildCalendarMessages(*db, kinds, admin).size(); });
-    const double notes = medianMs(kRuns, [&] {
+    const Timing bare = timeRuns(kRuns, [&] { barePass(*db); });
+    const Timing full = timeRuns(kRuns, [&] { entries = engine::RebuildCalendarMessages(*db, kinds, admin).size(); });
+    const Timing notes = timeRuns(kRuns, [&] {
         engine::RebuildCalendarMessages(*db, kinds, admin, engine::CalendarRebuild::NotesOnly);
     });
-    const double own = medianMs(kRuns, [&] { engine::RebuildCalendarMessages(*db, kinds, person); });
-    const double five = medianMs(3, [&] { fivePasses(*db); });
+    const Timing own = timeRuns(kRuns, [&] { engine::RebuildCalendarMessages(*db, kinds, person); });
+    const Timing five = timeRuns(3, [&] { fivePasses(*db); });
 
-    std::printf("%lld ledger lines, %zu calendar entries, median of %d runs\n", lines, entries, kRuns);
-    std::printf("bare single pass over the ledger      %8.1f ms\n", bare);
-    std::printf("full rebuild (administrator)          %8.1f ms  %.2fx the bare pass\n", full, full / bare);
-    std::printf("full rebuild (one person)             %8.1f ms\n", own);
-    std::printf("notes-only rebuild                    %8.1f ms\n", notes);
-    std::printf("five grouped passes (amounts only)    %8.1f ms  %.2fx the full rebuild\n", five, five / full);
+    std::printf("%lld ledger lines, %zu calendar entries, median and best of %d runs\n", lines, entries, kRuns);
+    auto row = [](const char* what, Timing t) { std::printf("%-38s %8.1f ms %8.1f ms", what, t.median, t.best); };
+    row("bare single pass over the ledger", bare);
+    std::printf("\n");
+    row("full rebuild (administrator)", full);
+    std::printf("  %.2fx the bare pass\n", full.median / bare.median);
+    row("full rebuild (one person)", own);
+    std::printf("\n");
+    row("notes-only rebuild", notes);
+    std::printf("\n");
+    row("five grouped passes (amounts only)", five);
+    std::printf("  %.2fx the full rebuild\n", five.median / full.median);
     return 0;
 }

@@ -53,15 +53,22 @@ std::string DateKey(int number)
     return text;
 }
 
-// Whether the record number starts with prefix, letter case ignored (the
-// numbers are compared with "like").
-bool HasPrefix(std::string_view id, const char* prefix)
+// The kind of a ledger line from its record number's prefix, letter case
+// ignored (the numbers are compared with "like"); KindCount for any other.
+int LedgerKindOf(std::string_view id)
 {
-    for (int i = 0; i < 3; ++i)
-        if (static_cast<int>(id.size()) <= i ||
-            std::toupper(static_cast<unsigned char>(id[i])) != prefix[i])
-            return false;
-    return true;
+    if (id.size() < 3) return KindCount;
+    const char a = static_cast<char>(id[0] & ~0x20), b = static_cast<char>(id[1] & ~0x20),
+               c = static_cast<char>(id[2] & ~0x20);
+    if (c != 'H' && c != 'K') return KindCount;
+    if (a == 'X' && b == 'F' && c == 'H') return Expense;
+    if (a == 'S' && b == 'R' && c == 'H') return Income;
+    if (a == 'B' && b == 'C' && c == 'K') return Transfer;
+    if (a == 'J' && b == 'C' && c == 'H') return LentDue;
+    if (a == 'J' && b == 'R' && c == 'H') return BorrowedDue;
+    if (a == 'Y' && b == 'S' && c == 'H') return ReceivableDue;
+    if (a == 'Y' && b == 'F' && c == 'H') return PayableDue;
+    return KindCount;
 }
 
 using DaySums = std::unordered_map<int, std::int64_t>;
@@ -103,15 +110,19 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
         Statement q(db, "select recordid, Rdate, Rmoney, Paydate, Rye from consume_record" + PersonCondition(user));
         BindPerson(q, user);
         while (q.step()) {
-            const std::string_view id = q.view(0);
-            if (HasPrefix(id, "XFH")) {
-                add(Expense, q.view(1), q.int64(2));
-            } else if (HasPrefix(id, "SRH")) {
-                add(Income, q.view(1), q.int64(2));
-            } else if (HasPrefix(id, "BCK")) {
-                if (!q.isNull(2) && q.int64(2) > 0) add(Transfer, q.view(1), q.int64(2));
-            } else if (HasPrefix(id, "JCH") || HasPrefix(id, "JRH")) {
-                if (!q.isNull(4) && q.int64(4) != 0) add(id[1] == 'C' || id[1] == 'c' ? LentDue : BorrowedDue, q.view(3), q.int64(4));
+            switch (LedgerKindOf(q.view(0))) {
+            case Income: add(Income, q.view(1), q.int64(2)); break;
+            case Expense: add(Expense, q.view(1), q.int64(2)); break;
+            case Transfer:   // the incoming side only
+                if (q.int64(2) > 0) add(Transfer, q.view(1), q.int64(2));
+                break;
+            case LentDue:
+            case BorrowedDue: {
+                const int kind = LedgerKindOf(q.view(0));
+                if (q.int64(4) != 0) add(kind, q.view(3), q.int64(4));   // open loans only
+                break;
+            }
+            default: break;
             }
         }
     }
@@ -119,9 +130,8 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
         Statement q(db, "select fixedid, NextDate, Rye from fixedsz" + PersonCondition(user) + " and Rye<>0");
         BindPerson(q, user);
         while (q.step()) {
-            const std::string_view id = q.view(0);
-            if (HasPrefix(id, "YSH")) add(ReceivableDue, q.view(1), q.int64(2));
-            else if (HasPrefix(id, "YFH")) add(PayableDue, q.view(1), q.int64(2));
+            const int kind = LedgerKindOf(q.view(0));
+            if (kind == ReceivableDue || kind == PayableDue) add(kind, q.view(1), q.int64(2));
         }
     }
     return sums;
