@@ -36,10 +36,11 @@ Timing timeRuns(int runs, const std::function<void()>& work)
     return {bench::median(times), *std::min_element(times.begin(), times.end())};
 }
 
-// Every ledger line of a person (or of all), read once, as the rebuild reads them.
+// Every ledger line with a person, read once with the columns the rebuild's
+// pass reads, and nothing summed or written.
 long long barePass(engine::Database& db)
 {
-    engine::Statement q(db, "select recordid, Rdate, Rmoney, Paydate, Rye from consume_record where Customer is not null");
+    engine::Statement q(db, "select recordid, Rdate, Rmoney from consume_record where Customer is not null");
     long long sum = 0;
     while (q.step()) sum += q.int64(2) + static_cast<long long>(q.view(1).size());
     return sum;

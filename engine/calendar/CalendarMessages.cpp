@@ -77,7 +77,7 @@ using DaySums = std::unordered_map<int, std::int64_t>;
 // administrator, else the user's own.
 std::string PersonCondition(const LoggedInUser& user)
 {
-    return user.IsAdmin ? " where Customer is not null" : " where Customer = :userid";
+    return user.IsAdmin ? "Customer is not null" : "Customer = :userid";
 }
 
 void BindPerson(Statement& st, const LoggedInUser& user)
@@ -106,8 +106,11 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
         lastSum[kind] = &sums[kind][day];
         *lastSum[kind] += value;
     };
-    if (xlh[Income] || xlh[Expense] || xlh[Transfer] || xlh[LentDue] || xlh[BorrowedDue]) {
-        Statement q(db, "select recordid, Rdate, Rmoney, Paydate, Rye from consume_record" + PersonCondition(user));
+    if (xlh[Income] || xlh[Expense] || xlh[Transfer]) {
+        // Only the three columns these kinds need: the repayment columns sit at
+        // the end of a wide row, and reading them for every line costs more
+        // than the second, indexed read of the loans below.
+        Statement q(db, "select recordid, Rdate, Rmoney from consume_record where " + PersonCondition(user));
         BindPerson(q, user);
         while (q.step()) {
             switch (LedgerKindOf(q.view(0))) {
@@ -116,18 +119,25 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
             case Transfer:   // the incoming side only
                 if (q.int64(2) > 0) add(Transfer, q.view(1), q.int64(2));
                 break;
-            case LentDue:
-            case BorrowedDue: {
-                const int kind = LedgerKindOf(q.view(0));
-                if (q.int64(4) != 0) add(kind, q.view(3), q.int64(4));   // open loans only
-                break;
-            }
             default: break;
             }
         }
     }
+    if (xlh[LentDue] || xlh[BorrowedDue]) {
+        // The loans through the record-number index: every number from "JCH"
+        // to "JRH...", filtered to the two kinds here. The program writes its
+        // numbers in capitals; a number typed in small letters is found too.
+        Statement q(db, "select recordid, Paydate, Rye from consume_record"
+                        " where ((recordid >= 'JCH' and recordid < 'JRI') or (recordid >= 'jch' and recordid < 'jri'))"
+                        " and Rye <> 0 and " + PersonCondition(user));
+        BindPerson(q, user);
+        while (q.step()) {
+            const int kind = LedgerKindOf(q.view(0));
+            if (kind == LentDue || kind == BorrowedDue) add(kind, q.view(1), q.int64(2));   // open loans only
+        }
+    }
     if (xlh[ReceivableDue] || xlh[PayableDue]) {
-        Statement q(db, "select fixedid, NextDate, Rye from fixedsz" + PersonCondition(user) + " and Rye<>0");
+        Statement q(db, "select fixedid, NextDate, Rye from fixedsz where " + PersonCondition(user) + " and Rye<>0");
         BindPerson(q, user);
         while (q.step()) {
             const int kind = LedgerKindOf(q.view(0));

@@ -12,9 +12,10 @@
 // only the records whose Customer is himself; notes are always the user's own
 // plus everybody's public ones ("公开").
 //
-// Speed: the amounts of all five ledger kinds come from one pass over the
-// ledger (and one over the open items), summed per kind and date in memory,
-// instead of one grouped statement per kind.
+// Speed: income, expenses and transfers come from one pass over the ledger
+// that reads three columns, loans from a range of the record-number index and
+// open items from one pass over their table, all summed per kind and date in
+// memory, instead of one grouped statement per kind.
 //
 // Failures: a database error propagates as engine::Error and the table is left
 // as it was (the rebuild runs in one transaction).

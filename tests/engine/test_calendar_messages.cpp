@@ -38,6 +38,7 @@ protected:
         loan("JCH00000002", "2024-03-20", 0, kPersonA);          // repaid in full
         loan("JRH00000001", "2024-03-21", 500, kPersonB);
         loan("JRH00000002", "", 70, kPersonB);                  // no repayment date
+        loan("jrh00000003", "2024-03-21", 1, kPersonB);         // typed in small letters
         openItem("YSH00000001", "2024-03-22", 80, kPersonA);
         openItem("YSH00000002", "2024-03-22", 0, kPersonA);      // settled
         openItem("YFH00000001", "2024-03-22", 60, kPersonB);
@@ -106,7 +107,7 @@ TEST_F(CalendarMessagesTest, EachKindAloneShowsOnlyItsLines)
         {CalendarExpense, {"2024-03-05: 支出=25.50", "2024-03-06: 支出=7.00"}},
         {CalendarTransfer, {"2024-03-05: 转账=300.00"}},
         {CalendarLentDue, {"2024-03-20: 借出到期=-1000.00"}},
-        {CalendarBorrowedDue, {"2024-03-21: 借入到期=500.00"}},
+        {CalendarBorrowedDue, {"2024-03-21: 借入到期=501.00"}},
         {CalendarReceivableDue, {"2024-03-22: 应收到期=80.00"}},
         {CalendarPayableDue, {"2024-03-22: 应付到期=60.00"}},
         // The administrator's own notes (none) and the public ones.
