@@ -125,11 +125,12 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
     }
     if (xlh[LentDue] || xlh[BorrowedDue]) {
         // The loans through the record-number index: every number from "JCH"
-        // to "JRH...", filtered to the two kinds here. The program writes its
-        // numbers in capitals; a number typed in small letters is found too.
+        // to "JRH...", filtered to the two kinds here ("+" keeps the person's
+        // index, which would read all his lines, out of the plan). The program
+        // writes its numbers in capitals; one typed in small letters is found too.
         Statement q(db, "select recordid, Paydate, Rye from consume_record"
                         " where ((recordid >= 'JCH' and recordid < 'JRI') or (recordid >= 'jch' and recordid < 'jri'))"
-                        " and Rye <> 0 and " + PersonCondition(user));
+                        " and Rye <> 0 and +" + PersonCondition(user));
         BindPerson(q, user);
         while (q.step()) {
             const int kind = LedgerKindOf(q.view(0));
