@@ -119,16 +119,11 @@ ReceivablesLists QueryReceivables(Database& db, const ReceivablesFilter& filter,
 
 std::vector<NamedId> LoadReceivablesPeople(Database& db, const LoggedInUser& user)
 {
+    if (user.IsAdmin) return LoadQueryPeople(db);
     std::vector<NamedId> people;
-    if (user.IsAdmin) {
-        people.push_back({AllKey, "所有"});
-        Statement q = db.prepare("select userid,UserName from UserDoc order by userid");
-        while (q.step()) people.push_back({Trimmed(q.view(0)), Trimmed(q.view(1))});
-    } else {
-        Statement q = db.prepare("select userid,UserName from UserDoc where userid=:id order by userid");
-        q.bind(":id", user.UserId);
-        while (q.step()) people.push_back({Trimmed(q.view(0)), Trimmed(q.view(1))});
-    }
+    Statement q = db.prepare("select userid,UserName from UserDoc where userid=:id order by userid");
+    q.bind(":id", user.UserId);
+    while (q.step()) people.push_back({Trimmed(q.view(0)), Trimmed(q.view(1))});
     return people;
 }
 

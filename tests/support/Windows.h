@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace testsupport {
@@ -17,6 +18,15 @@ void deleteOpenWindows()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<T*>(w)) open << w;
     for (const auto& w : open) delete w.data();
+}
+
+// How many top-level windows carry that name (open-or-raise must make one).
+inline int openWindowsNamed(const QString& name)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name) ++n;
+    return n;
 }
 
 } // namespace testsupport

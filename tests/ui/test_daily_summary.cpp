@@ -4,6 +4,8 @@
 // day by double click and by the toolbar (none for a day without lines), the
 // due loans of a day, and export and print.
 #include "support/Builders.h"
+#include "support/PrintCapture.h"
+#include "support/Windows.h"
 #include "support/Events.h"
 #include "support/LoanBuilders.h"
 #include "support/Modal.h"
@@ -210,10 +212,7 @@ private slots:
         QCOMPARE(w->personBox()->currentText(), QStringLiteral("所有"));
         QVERIFY(w->accountHolderButton()->isChecked());
         QVERIFY(ui::RunCommand(caption, hint));
-        int same = 0;
-        for (QWidget* t : QApplication::topLevelWidgets())
-            if (t->objectName() == name) ++same;
-        QCOMPARE(same, 1);
+        QCOMPARE(testsupport::openWindowsNamed(name), 1);
         delete first.data();
         QVERIFY(answers.messages().empty());
     }
@@ -382,16 +381,11 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 1 条记录。")));
 
-        QList<QStringList> pages;
-        QString title;
-        QPageLayout::Orientation orientation = QPageLayout::Portrait;
-        ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
-            title = doc.documentTitle();
-            pages = doc.pageTexts();
-            orientation = doc.pageLayout().orientation();
-        });
+        testsupport::PrintCapture printed;
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("打印(&P)")));
-        ui::PrintDocument::setDialogHook({});
+        const QString& title = printed.title;
+        const QList<QStringList>& pages = printed.pages;
+        const QPageLayout::Orientation orientation = printed.orientation;
         QCOMPARE(title, QStringLiteral("每日支出汇总"));
         QCOMPARE(orientation, QPageLayout::Landscape);
         QVERIFY(!pages.isEmpty());

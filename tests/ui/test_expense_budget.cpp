@@ -3,6 +3,7 @@
 // category tree and the person, and the query with its overrun colour, month
 // picker and print.
 #include "support/Builders.h"
+#include "support/PrintCapture.h"
 #include "support/Events.h"
 #include "support/Modal.h"
 #include "support/TestHome.h"
@@ -383,14 +384,11 @@ private slots:
         QTest::keyClicks(w->monthBox(), QStringLiteral("2024-05"));
         QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("刷新预算(&S)")));
         QCOMPARE(w->grid()->rowBackground(rowOf(w, house.food, kWife)), ExpenseBudgetWindow::OverrunColour);
-        QString title;
-        QStringList firstPage;
-        ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
-            title = doc.documentTitle();
-            firstPage = doc.pageTexts().first();
-        });
+        testsupport::PrintCapture printed;
         QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("打印(&P)")));
-        ui::PrintDocument::setDialogHook({});
+        QVERIFY(!printed.pages.isEmpty());
+        const QString& title = printed.title;
+        const QStringList firstPage = printed.pages.first();
         QCOMPARE(title, QStringLiteral("预算支出查询"));
         QVERIFY(firstPage.contains(QStringLiteral("    预算月：2024年5月")));
         QVERIFY(firstPage.join(QLatin1Char('|')).contains(QStringLiteral("第1页 共")));

@@ -5,6 +5,7 @@
 // With QUORVANTA_SHOTS=<folder> set, the cards, the picker and the adjustment
 // dialog are also saved as pictures there.
 #include "support/TestHome.h"
+#include "support/Windows.h"
 #include "support/Builders.h"
 #include "support/Events.h"
 #include "support/Modal.h"
@@ -1159,10 +1160,7 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), title);
         QVERIFY(ui::RunCommand(caption, hint));
-        int same = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name) ++same;
-        QCOMPARE(same, 1);
+        QCOMPARE(testsupport::openWindowsNamed(name), 1);
         delete first.data();
         QVERIFY(answers.messages().empty());
     }

@@ -4,6 +4,8 @@
 // month's detail from a double click, the date range of the shares, and
 // export and print.
 #include "support/Builders.h"
+#include "support/PrintCapture.h"
+#include "support/Windows.h"
 #include "support/Modal.h"
 #include "support/TestHome.h"
 #include "support/Toolbar.h"
@@ -118,10 +120,7 @@ private slots:
         QPointer<QWidget> shares = ui::FindOpenForm(QStringLiteral("Fszperson"));
         QVERIFY(qobject_cast<PersonSharesWindow*>(shares.data()));
         QCOMPARE(shares->windowTitle(), QStringLiteral("收支比例分析"));
-        int monthlyWindows = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QLatin1String("Fbalance")) ++monthlyWindows;
-        QCOMPARE(monthlyWindows, 1);
+        QCOMPARE(testsupport::openWindowsNamed(QStringLiteral("Fbalance")), 1);
         delete monthly.data();
         delete shares.data();
         QVERIFY(answers.messages().empty());
@@ -269,15 +268,11 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 2 条记录。")));
 
-        QList<QStringList> pages;
-        QPageLayout::Orientation orientation = QPageLayout::Landscape;
-        ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
-            QCOMPARE(doc.documentTitle(), QStringLiteral("每月结余表"));
-            pages = doc.pageTexts();
-            orientation = doc.pageLayout().orientation();
-        });
+        testsupport::PrintCapture printed;
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("打印(&P)")));
-        ui::PrintDocument::setDialogHook({});
+        QCOMPARE(printed.title, QStringLiteral("每月结余表"));
+        const QList<QStringList>& pages = printed.pages;
+        const QPageLayout::Orientation orientation = printed.orientation;
         QCOMPARE(orientation, QPageLayout::Portrait);
         QVERIFY(!pages.isEmpty());
         QVERIFY(pages.first().contains(QStringLiteral("    人员：所有    帐户：所有")));

@@ -3,6 +3,8 @@
 // without advanced rights, sorting by a title click, the detail by double
 // click and by the toolbar, and export and print of either page.
 #include "support/Builders.h"
+#include "support/PrintCapture.h"
+#include "support/Windows.h"
 #include "support/Events.h"
 #include "support/LoanBuilders.h"
 #include "support/Modal.h"
@@ -136,10 +138,7 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->overdueBox()->isVisible(), overdueShown);
         QVERIFY(ui::RunCommand(caption, hint));
-        int same = 0;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == name) ++same;
-        QCOMPARE(same, 1);
+        QCOMPARE(testsupport::openWindowsNamed(name), 1);
         delete first.data();
         QVERIFY(answers.messages().empty());
     }
@@ -310,14 +309,10 @@ private slots:
         QVERIFY(QFileInfo(file).size() > 0);
         QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 1 条记录。")));
 
-        QList<QStringList> pages;
-        QString title;
-        QPageLayout::Orientation orientation = QPageLayout::Portrait;
-        ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
-            title = doc.documentTitle();
-            pages = doc.pageTexts();
-            orientation = doc.pageLayout().orientation();
-        });
+        testsupport::PrintCapture printed;
+        const QString& title = printed.title;
+        const QList<QStringList>& pages = printed.pages;
+        const QPageLayout::Orientation& orientation = printed.orientation;
         QAction* printUpper = testsupport::toolbarMenuEntry(&w, QStringLiteral("打印(&P)"), QStringLiteral("打印应收欠款"));
         QVERIFY(printUpper);
         printUpper->trigger();
@@ -331,7 +326,6 @@ private slots:
         // The button itself prints the page the user worked in last.
         clickCell(w.lowerGrid(), 0, ReceivablesWindow::ColRecordType, false);
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("打印(&P)")));
-        ui::PrintDocument::setDialogHook({});
         QVERIFY(pages.first().contains(QString::fromStdString(h.zhangBorrowed)));
         QVERIFY(!pages.first().contains(QString::fromStdString(h.zhangLent)));
         QVERIFY(answers.unanswered().isEmpty());

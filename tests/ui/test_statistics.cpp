@@ -3,6 +3,7 @@
 // months and bars of the row the user moves to, the filters, the drill-down
 // and the detail by double click, the person rule, refresh, export and print.
 #include "support/Modal.h"
+#include "support/PrintCapture.h"
 #include "support/StatisticsLedger.h"
 #include "support/TestHome.h"
 #include "support/Toolbar.h"
@@ -371,16 +372,11 @@ void TestStatistics::refreshExportAndPrint()
     QVERIFY(QFileInfo(file).size() > 0);
     QVERIFY(answers.lastText().startsWith(QStringLiteral("导出成功，共 4 条记录。")));
 
-    QList<QStringList> pages;
-    QString title;
-    QPageLayout::Orientation orientation = QPageLayout::Landscape;
-    ui::PrintDocument::setDialogHook([&](const ui::PrintDocument& doc, ui::PrintDocument::DialogKind) {
-        title = doc.documentTitle();
-        pages = doc.pageTexts();
-        orientation = doc.pageLayout().orientation();
-    });
+    testsupport::PrintCapture printCapture;
     QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("打印(&P)")));
-    ui::PrintDocument::setDialogHook({});
+    const QString& title = printCapture.title;
+    const QList<QStringList>& pages = printCapture.pages;
+    const QPageLayout::Orientation orientation = printCapture.orientation;
     QCOMPARE(title, QStringLiteral("支出统计分析"));
     QCOMPARE(orientation, QPageLayout::Portrait);
     QVERIFY(!pages.isEmpty());
