@@ -236,8 +236,7 @@ std::vector<CalendarMessage> RebuildCalendarMessages(Session& session, CalendarR
 {
     auto messages = RebuildCalendarMessages(session.connection(), ReadCalendarKindSettings(session.settings()),
                                             session.CurrentUser, mode);
-    session.CalendarMessages.clear();
-    for (const auto& m : messages) session.CalendarMessages.push_back(m.key);
+    session.CalendarMessages = messages;
     return messages;
 }
 

@@ -67,8 +67,7 @@ std::vector<CalendarMessage> RebuildCalendarMessages(Database& db, const Calenda
                                                      CalendarRebuild mode = CalendarRebuild::Full);
 
 // The same, reading the kinds from the session's settings file and keeping the
-// result in the session's CalendarMessages (one key per entry, as the list
-// names them).
+// result in the session's CalendarMessages.
 std::vector<CalendarMessage> RebuildCalendarMessages(Session& session, CalendarRebuild mode = CalendarRebuild::Full);
 
 // One line a day shows, with the day and its lunar text.

@@ -8,6 +8,7 @@
 // need to ask the user (chooseDatabase() says whether), and the windows layer
 // owns the asking.
 #pragma once
+#include "engine/calendar/CalendarKeys.h"
 #include "engine/shell/DataFolder.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/store/Database.h"
@@ -88,7 +89,9 @@ public:
     }
 
     LoggedInUser CurrentUser;
-    std::vector<std::string> CalendarMessages;
+    // The calendar hints of the logged-in user, one entry per key (a day, or a
+    // festival's "S"/"M" key), as the last rebuild left them.
+    std::vector<CalendarMessage> CalendarMessages;
     unsigned ThemeColour = 0;
 
     FontSpec loadFont(const FontSpec& current) const;
