@@ -63,6 +63,19 @@ inline std::unique_ptr<engine::Database> openDemo(const std::filesystem::path& f
     return db;
 }
 
+// For benches that write to the demo ledger: a copy of the posting bench's
+// demo ledger in folder, made once (when folder has none and the posting
+// bench's exists); openDemo then reuses it.
+inline void copyPostingDemo(const std::filesystem::path& folder)
+{
+    const auto source = std::filesystem::path("/tmp/qv-bench-posting/Quorvanta.mdb");
+    std::filesystem::create_directories(folder);
+    if (std::filesystem::exists(folder / "Quorvanta.mdb") || !std::filesystem::exists(source)) return;
+    auto from = engine::Database::openExisting(source.string());
+    engine::Statement(*from, "vacuum into :to").bind(":to", (folder / "Quorvanta.mdb").string()).exec();
+    std::printf("copied %s\n", source.c_str());
+}
+
 inline std::filesystem::path folderArg(int argc, char** argv, const char* fallback)
 {
     return argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / fallback;

@@ -80,13 +80,7 @@ void fivePasses(engine::Database& db)
 int main(int argc, char** argv)
 {
     const auto folder = bench::folderArg(argc, argv, "qv-bench-calendar");
-    const auto source = std::filesystem::path("/tmp/qv-bench-posting/Quorvanta.mdb");
-    std::filesystem::create_directories(folder);
-    if (!std::filesystem::exists(folder / "Quorvanta.mdb") && std::filesystem::exists(source)) {
-        auto from = engine::Database::openExisting(source.string());
-        engine::Statement(*from, "vacuum into :to").bind(":to", (folder / "Quorvanta.mdb").string()).exec();
-        std::printf("copied %s\n", source.c_str());
-    }
+    bench::copyPostingDemo(folder);
     auto db = bench::openDemo(folder, bench::linesArg(argc, argv));
     const long long lines = db->scalarInt("select count(*) from consume_record");
 
