@@ -2,6 +2,7 @@
 // main window is built.
 #include "ui/app/CommandRegistry.h"
 
+#include "ui/desktop/DesktopCommands.h"
 #include "ui/kit/Text.h"
 #include "ui/ledger/BudgetCommands.h"
 #include "ui/ledger/LedgerCommands.h"
@@ -35,6 +36,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterMonthlyCommands(session);
     RegisterDailyCommands(session);
     RegisterStatisticsCommands(session);
+    RegisterDesktopCommands(session);
 }
 
 } // namespace ui

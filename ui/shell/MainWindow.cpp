@@ -15,6 +15,8 @@
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
 #include "ui/kit/Text.h"
+#include "ui/desktop/DesktopTheme.h"
+#include "ui/shell/ProgramStart.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -47,9 +49,7 @@ std::function<void()> g_startDesktop;
 
 QColor themeColour(unsigned c)
 {
-    if (c == 0) c = 0xC5C4C4;
-    // Stored as the Windows colour value 0x00BBGGRR.
-    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+    return StoredColour(c == 0 ? 0xC5C4C4 : c);
 }
 
 // The MDI area with the background picture stretched over it.
@@ -125,6 +125,9 @@ MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(
         m_band->setGreeting(Utf8(s.greetingList().empty() ? std::string() : s.greetingList()[0]), greetingFont, colour);
     }
 
+    // The start desktop's theme colours the title band.
+    SetThemeChangedListener([this] { m_band->setThemeColour(themeColour(m_session.ThemeColour)); });
+
     makeTreeMenu();
     ApplyStoredSkin(m_session);
     m_login = [this] { return RunLogin(m_session); };
@@ -132,7 +135,10 @@ MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(
 
 MainWindow::~MainWindow()
 {
-    if (g_mainWindow == this) g_mainWindow = nullptr;
+    if (g_mainWindow == this) {
+        g_mainWindow = nullptr;
+        SetThemeChangedListener({});
+    }
     if (MainMdiArea() == m_mdi) SetMainMdiArea(nullptr);
 }
 
@@ -325,6 +331,8 @@ bool MainWindow::logout()
         return false;
     }
     setUserPanel(QStringLiteral("当前登录用户："));
+    // The hints of the user who left must not show to the one who came.
+    RunCalendarRebuild();
     startShowing();
     return true;
 }

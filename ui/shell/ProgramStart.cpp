@@ -6,6 +6,8 @@
 #include "engine/shell/DataFolder.h"
 #include "engine/Edition.h"
 #include "engine/shell/Session.h"
+#include "engine/calendar/CalendarMessages.h"
+#include "ui/desktop/StartDesktop.h"
 #include "ui/kit/MessageService.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainWindow.h"
@@ -96,6 +98,19 @@ void RunCalendarRebuild()
     if (g_calendarRebuild) g_calendarRebuild();
 }
 
+void InstallCalendarDesk(engine::Session& session)
+{
+    SetCalendarRebuilder([&session] {
+        try {
+            engine::RebuildCalendarMessages(session);
+        } catch (const engine::Error& e) {
+            // The calendar shows no hints; everything else works.
+            MessageService::error(nullptr, Utf8(e.what()));
+        }
+    });
+    SetStartDesktopOpener([&session] { ShowStartDesktop(session); });
+}
+
 int RunProgram(int argc, char** argv)
 {
     // Before any thread exists: SIGINT and SIGTERM remove this run's work files.
@@ -131,6 +146,7 @@ int RunProgram(int argc, char** argv)
         if (!problem.isEmpty()) qWarning("%s", qPrintable(problem));
     SetPreferredInputMethod(Utf8(session->imeName()));
     RegisterAllCommands(*session);
+    InstallCalendarDesk(*session);
     if (!openDatabase(*session)) return 1;
 
     QPointer<QWidget> activeWindow;
@@ -173,6 +189,8 @@ int RunProgram(int argc, char** argv)
     splash->repaint();
     RunCalendarRebuild();
     splash->finish();
+    // The title band is painted in the stored theme's colour from the start.
+    ApplyStoredThemeColour(*session);
 
     MainWindow mainForm(*session);
     activeWindow = &mainForm;

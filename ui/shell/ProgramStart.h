@@ -5,6 +5,10 @@
 
 class QTranslator;
 
+namespace engine {
+class Session;
+}
+
 namespace ui {
 
 int RunProgram(int argc, char** argv);
@@ -22,5 +26,11 @@ QTranslator* InstallQtTranslations();
 // installed by the calendar unit. Nothing runs while none is installed.
 void SetCalendarRebuilder(std::function<void()> rebuild);
 void RunCalendarRebuild();
+
+// The calendar desk of session: the full rebuild of the calendar hints after
+// every login (an engine error is shown and the program goes on) and the start
+// desktop that opens with the main window. session must outlive both (or the
+// next call).
+void InstallCalendarDesk(engine::Session& session);
 
 } // namespace ui

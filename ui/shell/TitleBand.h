@@ -19,6 +19,7 @@ public:
     void setGreeting(const QString& text, const QFont& font, const QColor& colour);
     // The colour of the gradient images (the user's theme colour).
     void setThemeColour(const QColor& colour) { m_theme = colour; update(); }
+    QColor themeColour() const { return m_theme; }
     void startMarquee();
     void stopMarquee();
     int offset() const { return m_offset; }

@@ -40,6 +40,9 @@
 #include "engine/queries/DailySummary.h"
 #include "ui/queries/DailySummaryWindow.h"
 #include "ui/queries/DayDetailDialog.h"
+#include "engine/calendar/CalendarMessages.h"
+#include "engine/shell/Themes.h"
+#include "ui/desktop/StartDesktop.h"
 
 #include <QSpinBox>
 #include <QAction>
@@ -350,12 +353,29 @@ void shootLoanWindows(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
 }
 } // namespace
 
+// The start desktop in each of the four themes, maximised in the main window,
+// over the demo household's calendar hints; the stored theme is put back.
+void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
+{
+    const std::string stored = engine::ReadThemeName(session.settings());
+    for (const engine::Theme& theme : engine::Themes()) {
+        engine::WriteThemeName(session.settings(), theme.name);
+        ui::ShowStartDesktop(session);
+        settle(300);
+        save(main.grab().toImage(), QStringLiteral("05-启动桌面-%1").arg(QString::fromUtf8(theme.caption)));
+        main.mdiArea()->closeAllSubWindows();
+        settle();
+    }
+    engine::WriteThemeName(session.settings(), stored);
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     ui::InitResources();
     QString home;
-    // "flow": the flow windows alone, "flow-account" the account flow alone
+    // "flow": the flow windows alone, "flow-account" the account flow alone,
+    // "desktop" the start desktop alone
     // (for measuring them).
     QString only;
     g_out = QStringLiteral("shots");
@@ -407,9 +427,16 @@ int main(int argc, char** argv)
         shootFlow(main, session, only == QStringLiteral("flow-account"));
         return g_count > 0 ? 0 : 1;
     }
+    if (only == QStringLiteral("desktop")) {
+        engine::RebuildCalendarMessages(session);
+        shootStartDesktop(main, session);
+        return g_count > 0 ? 0 : 1;
+    }
     // Let the greeting scroll into view, as a person would see it.
     for (int i = 0; i < 420; ++i) main.titleBand()->tick();
     save(main.grab().toImage(), QStringLiteral("10-main"));
+    engine::RebuildCalendarMessages(session);
+    shootStartDesktop(main, session);
     for (int i = 0; i < main.menuBar()->actions().size(); ++i)
         shootMenu(main, i, QStringLiteral("11-main-menu-%1").arg(i + 1));
 

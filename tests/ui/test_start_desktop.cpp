@@ -1,0 +1,312 @@
+// Window tests of the start desktop: the navigation bar and its commands, the
+// six figures for an administrator and for a person, the theme and where it
+// goes, the small buttons with the rebuilds behind them, and the shell's
+// calendar rebuild after a login.
+#include "support/Builders.h"
+#include "support/Events.h"
+#include "support/Modal.h"
+#include "support/TestHome.h"
+#include "support/Windows.h"
+
+#include "engine/calendar/CalendarMessages.h"
+#include "engine/shell/NavigationButtons.h"
+#include "engine/shell/SettingsKeys.h"
+#include "engine/shell/Themes.h"
+#include "ui/app/CommandRegistry.h"
+#include "ui/app/OpenWindows.h"
+#include "ui/calendar/MonthCalendar.h"
+#include "ui/desktop/DesktopTheme.h"
+#include "ui/desktop/NavigationBar.h"
+#include "ui/desktop/StartDesktop.h"
+#include "ui/kit/MessageService.h"
+#include "ui/kit/Text.h"
+#include "ui/shell/MainWindow.h"
+#include "ui/shell/ProgramStart.h"
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QPushButton>
+#include <QtTest>
+
+using testsupport::TestHome;
+using ui::ScriptedAnswerer;
+
+namespace {
+
+const QString kUnknownCommand = QStringLiteral("您选择的功能系统中不存在或功能定义有误...");
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")); }
+
+ui::StartDesktop* openDesktop()
+{
+    ui::RunCommand(QStringLiteral("启动桌面"), QString());
+    auto* desktop = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(QStringLiteral("Fstartup")));
+    if (desktop && !QTest::qWaitForWindowExposed(desktop->window())) return nullptr;
+    return desktop;
+}
+
+// Closes the desktop (its frame inside a main window) and lets it be freed.
+void closeDesktop(ui::StartDesktop* desktop)
+{
+    QWidget* frame = desktop->parentWidget() ? desktop->parentWidget() : desktop;
+    frame->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QPushButton* buttonOf(QWidget* window, const QString& caption)
+{
+    for (auto* b : window->findChildren<QPushButton*>())
+        if (b->text() == caption && b->isVisible()) return b;
+    return nullptr;
+}
+
+QAction* menuEntry(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->text() == caption) return a;
+        if (a->menu())
+            if (QAction* inner = menuEntry(a->menu(), caption)) return inner;
+    }
+    return nullptr;
+}
+
+void clickNavigationButton(ui::StartDesktop* desktop, int n)
+{
+    QTest::mouseClick(desktop->navigationBar(), Qt::LeftButton, {}, ui::NavigationBar::buttonRect(n).center());
+}
+
+// The lines the calendar holds for a key.
+QStringList calendarLines(ui::StartDesktop* desktop, const QString& key)
+{
+    for (const auto& e : desktop->calendar()->messages())
+        if (e.key == key) return e.lines;
+    return {};
+}
+
+// The lines the session's calendar hints hold for a key.
+std::vector<std::string> sessionLines(const engine::Session& session, const QString& key)
+{
+    for (const auto& m : session.CalendarMessages)
+        if (m.key == ui::Std(key)) return m.lines;
+    return {};
+}
+
+void showHintKinds(engine::Session& session, std::initializer_list<const char*> kinds)
+{
+    for (const char* kind : kinds) session.settings().writeBool(engine::settings::CalendarKindsSection, kind, true);
+}
+
+} // namespace
+
+class TestStartDesktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { testsupport::deleteOpenWindows<ui::StartDesktop>(); }
+
+    void emptyBarDoesNothingAndAnUnknownCaptionSaysSo()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        ScriptedAnswerer answers;
+        engine::WriteNavigationButtons(home.session().settings(), {}, true);
+        auto* desktop = openDesktop();
+        QVERIFY(desktop);
+        QVERIFY(desktop->navigationBar()->buttons().empty());
+        clickNavigationButton(desktop, 0);
+        testsupport::drainEvents();
+        QVERIFY(answers.messages().empty());
+        QCOMPARE(desktop->navigationBar()->cursor().shape(), Qt::ArrowCursor);
+        closeDesktop(desktop);
+
+        engine::WriteNavigationButtons(home.session().settings(), {{"没有这个功能", "x", 0}}, true);
+        desktop = openDesktop();
+        clickNavigationButton(desktop, 0);
+        QCOMPARE(answers.lastText(), kUnknownCommand);
+    }
+
+    void hoverHighlightsAndAClickRunsTheButtonsCommand()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        QStringList ran;
+        ui::RegisterCommand(QStringLiteral("测试功能"), [&ran](const QString& caption, const QString& hint) {
+            ran << caption + QLatin1Char('|') + hint;
+        });
+        engine::WriteNavigationButtons(home.session().settings(),
+                                       {{"支出登记", "", 3}, {"测试功能", "Consume", 5}}, true);
+        auto* desktop = openDesktop();
+        auto* bar = desktop->navigationBar();
+        QCOMPARE(int(bar->buttons().size()), 2);
+
+        // Inside the second button, on its frame, between the buttons.
+        const QRect second = ui::NavigationBar::buttonRect(1);
+        struct Case {
+            QPoint at;
+            int button;
+            Qt::CursorShape cursor;
+        };
+        for (const Case& c : {Case{second.center(), 1, Qt::PointingHandCursor}, Case{second.topLeft(), -1, Qt::ArrowCursor},
+                              Case{ui::NavigationBar::buttonRect(0).center(), 0, Qt::PointingHandCursor},
+                              Case{QPoint(80, second.top() - 3), -1, Qt::ArrowCursor}}) {
+            QTest::mouseMove(bar, c.at);
+            QTRY_COMPARE_WITH_TIMEOUT(bar->hoveredButton(), c.button, 2000);
+            QCOMPARE(bar->cursor().shape(), c.cursor);
+        }
+        // The highlight is painted: the button's picture differs from its normal look.
+        QTest::mouseMove(bar, second.center());
+        QTRY_COMPARE_WITH_TIMEOUT(bar->hoveredButton(), 1, 2000);
+        const QImage lit = bar->image().copy(second);
+        QTest::mouseMove(bar, QPoint(80, 20));
+        QTRY_COMPARE_WITH_TIMEOUT(bar->hoveredButton(), -1, 2000);
+        QVERIFY(bar->image().copy(second) != lit);
+
+        clickNavigationButton(desktop, 1);
+        QCOMPARE(ran, QStringList{QStringLiteral("测试功能|Consume")});
+        // A button runs a real command: the expense sheet opens.
+        clickNavigationButton(desktop, 0);
+        QVERIFY(ui::FindOpenForm(QStringLiteral("FConsume")));
+        delete ui::FindOpenForm(QStringLiteral("FConsume"));
+    }
+
+    void figuresOfTheMonthAndYearForAnAdministratorAndForAPerson()
+    {
+        TestHome home;
+        auto& db = home.db();
+        const auto li = testsupport::addPerson(db, "李娜");
+        const auto zhang = testsupport::addPerson(db, "张子涵");
+        const std::string bank = testsupport::addAccount(db, "家用现金");
+        const QDate now = QDate::currentDate();
+        const QDate otherMonth(now.year(), now.month() == 1 ? 2 : 1, 1);   // same year
+        auto line = [&](const char* kind, const QDate& day, double amount, const engine::LoggedInUser& who) {
+            testsupport::addLedgerLine(db, kind, ui::Std(day.toString(QStringLiteral("yyyy-MM-dd"))),
+                                       testsupport::yuan(amount), bank, who.UserId);
+        };
+        line("SRH", QDate(now.year(), now.month(), 1), 1000, li);
+        line("XFH", now, 200.5, li);
+        line("XFH", now, 30, zhang);
+        line("SRH", otherMonth, 50, zhang);
+        line("SRH", now.addYears(-1), 7777, li);
+
+        struct Case {
+            std::string userId;
+            QStringList figures;
+        };
+        const Case cases[] = {
+            {engine::AdminUserId,
+             {"本月收入:1000.00", "本月支出:230.50", "本月结余:769.50", "本年收入:1050.00", "本年支出:230.50", "本年结余:819.50"}},
+            {li.UserId,
+             {"本月收入:1000.00", "本月支出:200.50", "本月结余:799.50", "本年收入:1000.00", "本年支出:200.50", "本年结余:799.50"}},
+            // No income this month: 0 and the expenses as a negative balance.
+            {zhang.UserId,
+             {"本月收入:0.00", "本月支出:30.00", "本月结余:-30.00", "本年收入:50.00", "本年支出:30.00", "本年结余:20.00"}},
+        };
+        for (const Case& c : cases) {
+            home.loginAs(c.userId);
+            auto* desktop = openDesktop();
+            QCOMPARE(desktop->figureTexts(), c.figures);
+            closeDesktop(desktop);
+        }
+    }
+
+    void themeFromTheMenuIsStoredAndAppliedByTheNextDesktopAndTheTitleBand()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        auto& session = home.session();
+        ui::InstallCalendarDesk(session);
+        ui::MainWindow main(session);
+        main.show();
+        // The main window opened the desktop (the bar is on by default).
+        auto* desktop = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(QStringLiteral("Fstartup")));
+        QVERIFY(desktop);
+        QCOMPARE(QString::fromUtf8(desktop->theme().name), QStringLiteral("Mblue"));
+
+        QAction* rose = menuEntry(desktop->popupMenu(), QStringLiteral("浪漫玫瑰"));
+        QVERIFY(rose);
+        rose->trigger();
+        const engine::Theme* red = engine::FindTheme("Mred");
+        QCOMPARE(engine::ReadThemeName(session.settings()), std::string("Mred"));
+        QCOMPARE(session.ThemeColour, red->themeColour);
+        QCOMPARE(main.titleBand()->themeColour(), ui::StoredColour(red->themeColour));
+        QCOMPARE(desktop->calendar()->skinSta(), ui::StoredColour(red->end));
+        QCOMPARE(desktop->calendar()->skinEnd(), ui::StoredColour(red->themeColour));
+        QVERIFY(rose->isChecked());
+
+        // A new desktop (and a new start) uses the stored theme.
+        closeDesktop(desktop);
+        QVERIFY(!ui::FindOpenForm(QStringLiteral("Fstartup")));
+        session.ThemeColour = 0;
+        ui::ApplyStoredThemeColour(session);
+        QCOMPARE(session.ThemeColour, red->themeColour);
+        session.ThemeColour = 0;
+        desktop = openDesktop();
+        QCOMPARE(QString::fromUtf8(desktop->theme().name), QStringLiteral("Mred"));
+        QCOMPARE(desktop->calendar()->skinEnd(), ui::StoredColour(red->themeColour));
+        QCOMPARE(session.ThemeColour, red->themeColour);
+
+        // An unknown stored name keeps the colours in use.
+        engine::WriteThemeName(session.settings(), "Mpurple");
+        ui::ApplyStoredThemeColour(session);
+        QCOMPARE(session.ThemeColour, red->themeColour);
+        QVERIFY(ui::MainMdiArea());
+        ui::SetStartDesktopOpener({});
+        ui::SetCalendarRebuilder({});
+    }
+
+    void refreshPicksUpANewlyPostedLine()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        showHintKinds(home.session(), {engine::CalendarExpense});
+        const auto li = testsupport::addPerson(home.db(), "李娜");
+        const std::string bank = testsupport::addAccount(home.db(), "家用现金");
+        auto* desktop = openDesktop();
+        QVERIFY(calendarLines(desktop, today()).isEmpty());
+
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(12.5), bank, li.UserId);
+        QVERIFY(calendarLines(desktop, today()).isEmpty());
+        buttonOf(desktop, QStringLiteral("刷新日历"))->click();
+        QCOMPARE(calendarLines(desktop, today()), QStringList{QStringLiteral("支出=12.50")});
+        QVERIFY(desktop->figureTexts().contains(QStringLiteral("本月支出:12.50")));
+    }
+
+    void loginAndLogoutRebuildTheHintsOfTheUserWhoCame()
+    {
+        TestHome home;
+        auto& session = home.session();
+        showHintKinds(session, {engine::CalendarExpense});
+        const auto li = testsupport::addPerson(home.db(), "李娜");
+        const auto zhang = testsupport::addPerson(home.db(), "张子涵");
+        const std::string bank = testsupport::addAccount(home.db(), "家用现金");
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(8), bank, li.UserId);
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(3), bank, zhang.UserId);
+        ui::InstallCalendarDesk(session);
+        home.loginAs(li.UserId);
+        ui::RunCalendarRebuild();
+        QCOMPARE(sessionLines(session, today()), std::vector<std::string>{"支出=8.00"});
+
+        // Without the desktop, which would rebuild them itself.
+        engine::WriteNavigationButtons(session.settings(), {}, false);
+        ui::MainWindow main(session);
+        main.show();
+        QVERIFY(!ui::FindOpenForm(QStringLiteral("Fstartup")));
+        main.setLoginFunction([&] {
+            home.loginAs(zhang.UserId);
+            return true;
+        });
+        QVERIFY(main.logout());
+        QCOMPARE(sessionLines(session, today()), std::vector<std::string>{"支出=3.00"});
+
+        // A rebuild that fails is shown, and the program goes on.
+        ScriptedAnswerer answers;
+        home.db().exec("drop table CalMsg");
+        ui::RunCalendarRebuild();
+        QCOMPARE(int(answers.messages().size()), 1);
+        ui::SetStartDesktopOpener({});
+        ui::SetCalendarRebuilder({});
+    }
+};
+
+QTEST_MAIN(TestStartDesktop)
+#include "test_start_desktop.moc"
