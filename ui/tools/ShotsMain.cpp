@@ -40,6 +40,11 @@
 #include "engine/queries/DailySummary.h"
 #include "ui/queries/DailySummaryWindow.h"
 #include "ui/queries/DayDetailDialog.h"
+#include "engine/calendar/Notepad.h"
+#include "engine/masterdata/People.h"
+#include "ui/calendar/NoteDialog.h"
+#include "ui/calendar/NoteListDialog.h"
+#include <QPlainTextEdit>
 
 #include <QSpinBox>
 #include <QAction>
@@ -61,6 +66,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QItemSelectionModel>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -348,6 +354,43 @@ void shootLoanWindows(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
         answers.clear();
     }
 }
+// The note card on the user's latest note (a new one typed in when the user
+// has none), another user's public note as the card shows it read-only, and
+// the list of the user's notes.
+void shootNotepad(ui::MainWindow& main, engine::Session& session)
+{
+    const auto notes = engine::ListNotes(session.connection(), session.CurrentUser.UserId);
+    const QString me = QString::fromStdString(session.CurrentUser.UserId);
+    {
+        const bool any = !notes.empty();
+        ui::NoteDialog card(session, me, any ? QString::fromStdString(notes.back().NSubject) : QStringLiteral("***"),
+                            any ? QDate::fromString(QString::fromStdString(notes.back().NDate), QStringLiteral("yyyy-MM-dd"))
+                                : QDate::currentDate(),
+                            &main);
+        if (!any) {
+            card.subjectEdit()->setText(QStringLiteral("交物业费"));
+            card.textEdit()->setPlainText(QStringLiteral("月底前到物业中心交下半年物业费，带上缴费单。"));
+        }
+        shoot(&card, QStringLiteral("85-记事本"));
+    }
+    // Somebody else's public note, as the card shows it to this user.
+    for (const auto& person : engine::ListPeople(session.connection(), session.CurrentUser)) {
+        if (person.UserId == session.CurrentUser.UserId) continue;
+        const auto theirs = engine::ListNotes(session.connection(), person.UserId);
+        const auto shown = std::find_if(theirs.begin(), theirs.end(),
+                                        [](const engine::Note& n) { return n.NType == engine::NotePublic; });
+        if (shown == theirs.end()) continue;
+        ui::NoteDialog card(session, QString::fromStdString(shown->NUserId), QString::fromStdString(shown->NSubject),
+                            QDate::fromString(QString::fromStdString(shown->NDate), QStringLiteral("yyyy-MM-dd")), &main);
+        shoot(&card, QStringLiteral("85-记事本-他人公开"));
+        break;
+    }
+    if (!notes.empty()) {
+        ui::NoteListDialog list(notes, &main);
+        shoot(&list, QStringLiteral("86-记事本明细"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -484,6 +527,7 @@ int main(int argc, char** argv)
 
     shootDailySummaries(main, session);
     shootLoanWindows(main, answers);
+    shootNotepad(main, session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
