@@ -43,6 +43,11 @@
 #include "engine/calendar/CalendarMessages.h"
 #include "engine/shell/Themes.h"
 #include "ui/desktop/StartDesktop.h"
+#include "engine/calendar/Notepad.h"
+#include "engine/masterdata/People.h"
+#include "ui/calendar/NoteDialog.h"
+#include "ui/calendar/NoteListDialog.h"
+#include <QPlainTextEdit>
 
 #include <QSpinBox>
 #include <QAction>
@@ -64,6 +69,7 @@
 #include <QPainter>
 #include <QTimer>
 #include <QItemSelectionModel>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -351,7 +357,42 @@ void shootLoanWindows(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
         answers.clear();
     }
 }
-} // namespace
+// The note card on the user's latest note (a new one typed in when the user
+// has none), another user's public note as the card shows it read-only, and
+// the list of the user's notes.
+void shootNotepad(ui::MainWindow& main, engine::Session& session)
+{
+    const auto notes = engine::ListNotes(session.connection(), session.CurrentUser.UserId);
+    const QString me = QString::fromStdString(session.CurrentUser.UserId);
+    {
+        const bool any = !notes.empty();
+        ui::NoteDialog card(session, me, any ? QString::fromStdString(notes.back().NSubject) : QStringLiteral("***"),
+                            any ? QDate::fromString(QString::fromStdString(notes.back().NDate), QStringLiteral("yyyy-MM-dd"))
+                                : QDate::currentDate(),
+                            &main);
+        if (!any) {
+            card.subjectEdit()->setText(QStringLiteral("交物业费"));
+            card.textEdit()->setPlainText(QStringLiteral("月底前到物业中心交下半年物业费，带上缴费单。"));
+        }
+        shoot(&card, QStringLiteral("85-记事本"));
+    }
+    // Somebody else's public note, as the card shows it to this user.
+    for (const auto& person : engine::ListPeople(session.connection(), session.CurrentUser)) {
+        if (person.UserId == session.CurrentUser.UserId) continue;
+        const auto theirs = engine::ListNotes(session.connection(), person.UserId);
+        const auto shown = std::find_if(theirs.begin(), theirs.end(),
+                                        [](const engine::Note& n) { return n.NType == engine::NotePublic; });
+        if (shown == theirs.end()) continue;
+        ui::NoteDialog card(session, QString::fromStdString(shown->NUserId), QString::fromStdString(shown->NSubject),
+                            QDate::fromString(QString::fromStdString(shown->NDate), QStringLiteral("yyyy-MM-dd")), &main);
+        shoot(&card, QStringLiteral("85-记事本-他人公开"));
+        break;
+    }
+    if (!notes.empty()) {
+        ui::NoteListDialog list(notes, &main);
+        shoot(&list, QStringLiteral("86-记事本明细"));
+    }
+}
 
 // The start desktop in each of the four themes, maximised in the main window,
 // over the demo household's calendar hints; the stored theme is put back.
@@ -368,6 +409,8 @@ void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
     }
     engine::WriteThemeName(session.settings(), stored);
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -511,6 +554,7 @@ int main(int argc, char** argv)
 
     shootDailySummaries(main, session);
     shootLoanWindows(main, answers);
+    shootNotepad(main, session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
