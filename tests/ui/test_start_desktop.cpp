@@ -6,6 +6,8 @@
 #include "support/Events.h"
 #include "support/Modal.h"
 #include "support/TestHome.h"
+#include "support/Toolbar.h"
+#include "support/Typing.h"
 #include "support/Windows.h"
 
 #include "engine/calendar/CalendarMessages.h"
@@ -15,6 +17,7 @@
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/calendar/MonthCalendar.h"
+#include "ui/calendar/NoteDialog.h"
 #include "ui/desktop/DesktopTheme.h"
 #include "ui/desktop/NavigationBar.h"
 #include "ui/desktop/StartDesktop.h"
@@ -23,7 +26,10 @@
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ProgramStart.h"
 
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -269,6 +275,39 @@ private slots:
         buttonOf(desktop, QStringLiteral("刷新日历"))->click();
         QCOMPARE(calendarLines(desktop, today()), QStringList{QStringLiteral("支出=12.50")});
         QVERIFY(desktop->figureTexts().contains(QStringLiteral("本月支出:12.50")));
+    }
+
+    void notepadButtonSavesANoteThatTheCalendarShowsAtOnce()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        showHintKinds(home.session(), {engine::CalendarNotes});
+        auto* desktop = openDesktop();
+        const QDate day = QDate::currentDate().addDays(QDate::currentDate().day() > 1 ? -1 : 1);
+        desktop->calendar()->setDate(day);
+        const QString key = day.toString(QStringLiteral("yyyy-MM-dd"));
+        QVERIFY(calendarLines(desktop, key).isEmpty());
+
+        bool opened = false;
+        testsupport::whenModal<ui::NoteDialog>([&](ui::NoteDialog* note) {
+            opened = true;
+            QCOMPARE(note->dateEdit()->date(), day);   // the calendar's day, an empty note
+            QVERIFY(note->subjectEdit()->text().isEmpty());
+            testsupport::typeText(note->subjectEdit(), QStringLiteral("交物业费"));
+            note->textEdit()->insertPlainText(QStringLiteral("带上缴费单"));
+            QVERIFY(testsupport::pressOk(note));
+        });
+        buttonOf(desktop, QStringLiteral("记事本"))->click();
+        QVERIFY(opened);
+        QCOMPARE(calendarLines(desktop, key), QStringList{QStringLiteral("交物业费=")});
+
+        // Cancelled: nothing is rebuilt (a line written meanwhile stays unseen).
+        home.db().exec("insert into Notepad(NDate,NUserId,NSubject,NMatter,NType) values('" + ui::Std(key) + "','" +
+                       engine::AdminUserId + "','另一条','x','公开')");
+        testsupport::whenModal<ui::NoteDialog>([](ui::NoteDialog* note) { note->cancelButton()->click(); });
+        QAction* menuNote = menuEntry(desktop->popupMenu(), QStringLiteral("记 事 本"));
+        menuNote->trigger();
+        QCOMPARE(calendarLines(desktop, key), QStringList{QStringLiteral("交物业费=")});
     }
 
     void loginAndLogoutRebuildTheHintsOfTheUserWhoCame()
