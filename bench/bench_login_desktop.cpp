@@ -3,7 +3,7 @@
 // switched on: the login dialog is given the administrator's code and
 // password and its button pressed, then the program's start-up runs on (the
 // calendar rebuild after the login, the main window, the start desktop, which
-// applies the theme, rebuilds the hints and paints the calendar) until the
+// applies the theme, loads the hints just rebuilt and paints the calendar) until the
 // calendar's grid has painted with the hints loaded. Offscreen.
 //
 // Prints the median and best of several logins, split into the login itself,
@@ -180,9 +180,8 @@ int main(int argc, char** argv)
     row("one full calendar rebuild alone", {rebuild, *std::min_element(rebuilds.begin(), rebuilds.end())});
     row("the six figures alone (a year of the demo ledger)",
         {bench::median(figures), *std::min_element(figures.begin(), figures.end())});
-    std::printf("the login path rebuilds twice (after the login and when the desktop shows):"
-                " %.0f%% of the total\n",
-                100.0 * 2 * rebuild / total.first);
+    std::printf("the rebuild after the login: %.0f%% of the total (the desktop that opens then uses its hints)\n",
+                100.0 * column(&Run::rebuild).first / total.first);
     for (const QString& text : answers.texts()) std::printf("message: %s\n", qPrintable(text));
     return 0;
 }

@@ -310,6 +310,38 @@ private slots:
         QCOMPARE(calendarLines(desktop, key), QStringList{QStringLiteral("交物业费=")});
     }
 
+    void activatingTheDesktopAgainRefreshesItsHints()
+    {
+        TestHome home;
+        auto& session = home.session();
+        home.loginAs(engine::AdminUserId);
+        showHintKinds(session, {engine::CalendarExpense});
+        const auto li = testsupport::addPerson(home.db(), "李娜");
+        const std::string bank = testsupport::addAccount(home.db(), "家用现金");
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(5), bank, li.UserId);
+        ui::InstallCalendarDesk(session);
+        ui::RunCalendarRebuild();
+        ui::MainWindow main(session);
+        main.show();
+        auto* desktop = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(QStringLiteral("Fstartup")));
+        QVERIFY(desktop);
+        QCOMPARE(calendarLines(desktop, today()), QStringList{QStringLiteral("支出=5.00")});
+
+        // Another window comes to the front; a line is posted; the user picks
+        // the desktop from the window list.
+        ui::ShowMdiChild(new QWidget, QStringLiteral("Fsome"));
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(2), bank, li.UserId);
+        main.windowListMenu()->popup(QPoint(0, 0));   // filled as it opens
+        QAction* entry = menuEntry(main.windowListMenu(), QStringLiteral("启动桌面"));
+        QVERIFY(entry);
+        entry->trigger();
+        main.windowListMenu()->close();
+        QCOMPARE(calendarLines(desktop, today()), QStringList{QStringLiteral("支出=7.00")});
+        QVERIFY(desktop->figureTexts().contains(QStringLiteral("本月支出:7.00")));
+        ui::SetStartDesktopOpener({});
+        ui::SetCalendarRebuilder({});
+    }
+
     void loginAndLogoutRebuildTheHintsOfTheUserWhoCame()
     {
         TestHome home;

@@ -208,8 +208,8 @@ void StartDesktop::showEvent(QShowEvent* event)
                 if (active && !m_active) activated();
                 m_active = active;
             });
-            m_active = area->activeSubWindow() == sub;
         }
+        m_active = true;   // a desktop is shown to be worked with: open-or-raise activates it
     }
     activated();
 }
@@ -219,6 +219,11 @@ void StartDesktop::activated()
     if (!loggedIn()) return;
     const engine::Theme* stored = engine::FindTheme(engine::ReadThemeName(m_session.settings()));
     applyTheme(stored ? *stored : *m_theme);   // an unknown name keeps the current colours
+    if (m_hintsFresh) {
+        m_hintsFresh = false;
+        reloadCalendar();
+        return;
+    }
     rebuild(engine::CalendarRebuild::Full);
 }
 
@@ -329,9 +334,13 @@ void StartDesktop::goToDate()
     if (SelectDate(date, this)) m_calendar->setDate(date);
 }
 
-QWidget* ShowStartDesktop(engine::Session& session)
+QWidget* ShowStartDesktop(engine::Session& session, bool hintsJustRebuilt)
 {
-    return OpenOrRaise(StartDesktopName(), [&session] { return new StartDesktop(session); });
+    return OpenOrRaise(StartDesktopName(), [&session, hintsJustRebuilt] {
+        auto* desktop = new StartDesktop(session);
+        if (hintsJustRebuilt) desktop->useFreshHints();
+        return desktop;
+    });
 }
 
 void ApplyStoredThemeColour(engine::Session& session)

@@ -10,7 +10,9 @@
 //
 // Showing or activating the desktop (with a user logged in) applies the stored
 // theme and does what "刷新日历" does: rebuild the calendar hints in full and
-// reload the calendar.
+// reload the calendar. A desktop opened right after the login's own rebuild
+// only loads the hints on its first showing: nothing can have changed in
+// between, and a second rebuild would double the wait after the login.
 #pragma once
 #include "engine/calendar/CalendarMessages.h"
 #include "engine/shell/Themes.h"
@@ -44,6 +46,8 @@ public:
     // while nobody is logged in.
     const QStringList& figureTexts() const { return m_figures; }
     const engine::Theme& theme() const { return *m_theme; }
+    // The session's hints are fresh: the first showing loads them as they are.
+    void useFreshHints() { m_hintsFresh = true; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,13 +81,16 @@ private:
     QDate m_figuresDay;
     bool m_shown = false;
     bool m_active = false;
+    bool m_hintsFresh = false;
 };
 
 // The window name, "Fstartup".
 QString StartDesktopName();
 
 // Shows the open start desktop or opens a new one (command "启动桌面").
-QWidget* ShowStartDesktop(engine::Session& session);
+// hintsJustRebuilt: the session's calendar hints were rebuilt for the logged-in
+// user a moment ago (the login), so a new desktop need not rebuild them.
+QWidget* ShowStartDesktop(engine::Session& session, bool hintsJustRebuilt = false);
 
 // session.ThemeColour from the stored theme (kept for an unknown name), for
 // the title band of a main window built before any desktop.

@@ -100,15 +100,19 @@ void RunCalendarRebuild()
 
 void InstallCalendarDesk(engine::Session& session)
 {
+    // Whether the hints were rebuilt since the desktop last opened with the
+    // main window: the desktop that opens right after the login uses them.
+    static bool hintsFresh = false;
     SetCalendarRebuilder([&session] {
         try {
             engine::RebuildCalendarMessages(session);
+            hintsFresh = true;
         } catch (const engine::Error& e) {
             // The calendar shows no hints; everything else works.
             MessageService::error(nullptr, Utf8(e.what()));
         }
     });
-    SetStartDesktopOpener([&session] { ShowStartDesktop(session); });
+    SetStartDesktopOpener([&session] { ShowStartDesktop(session, std::exchange(hintsFresh, false)); });
 }
 
 int RunProgram(int argc, char** argv)
