@@ -411,7 +411,13 @@ void shootFestivals(ui::MainWindow& main, engine::Session& session)
         card.descriptionMemo()->setPlainText(QStringLiteral("订好餐厅，买一束花。"));
         shoot(&card, QStringLiteral("96-节日卡片"));
     }
-    const auto messages = engine::RebuildCalendarMessages(session);
+    // Every hint kind, whatever the demo settings switch on.
+    engine::CalendarKindSettings kinds;
+    for (const char* label : {engine::CalendarIncome, engine::CalendarExpense, engine::CalendarTransfer,
+                              engine::CalendarLentDue, engine::CalendarBorrowedDue, engine::CalendarReceivableDue,
+                              engine::CalendarPayableDue, engine::CalendarNotes})
+        kinds.push_back({label, true});
+    const auto messages = engine::RebuildCalendarMessages(session.connection(), kinds, session.CurrentUser);
     const engine::CalendarMessage* busiest = nullptr;
     for (const auto& m : messages)
         if (engine::ParseDayKey(m.key) && (!busiest || m.lines.size() > busiest->lines.size())) busiest = &m;
