@@ -9,15 +9,21 @@
 #include "support/TestHome.h"
 #include "support/Typing.h"
 
+#include "engine/calendar/CalendarMessages.h"
 #include "engine/calendar/Festivals.h"
+#include "engine/shell/SettingsKeys.h"
+#include "ui/calendar/DayDetailsDialog.h"
 #include "ui/calendar/FestivalCardDialog.h"
 #include "ui/calendar/FestivalDialogs.h"
 #include "ui/calendar/FestivalSettingsDialog.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
+#include "ui/calendar/NoteDialog.h"
+#include "ui/queries/DayDetailDialog.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -26,6 +32,8 @@
 #include <algorithm>
 
 using testsupport::TestHome;
+using ui::DayDetailDialog;
+using ui::DayDetailsDialog;
 using ui::FestivalCardDialog;
 using ui::FestivalSettingsDialog;
 using ui::MessageAnswer;
@@ -61,19 +69,26 @@ void chooseCalendar(QComboBox* box, const char* name)
     while (box->currentIndex() > wanted) QTest::keyClick(box, Qt::Key_Up);
 }
 
-void clickRow(ui::ListDialogFrame* dialog, int row)
+// Clicks a row of a list dialog, once or twice.
+void clickRow(ui::ListDialogFrame* dialog, int row, int column, bool twice = false)
 {
     ui::DataGrid* grid = dialog->grid();
-    const QModelIndex index = dialog->model()->index(row, FestivalSettingsDialog::ColName);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+    const QPoint at = grid->visualRect(dialog->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    if (twice) QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
 }
 
-// The row showing that name; -1 when none does.
-int rowOf(FestivalSettingsDialog* dialog, const QString& name)
+// The row whose column shows text; -1 when none does.
+int rowOf(ui::ListDialogFrame* dialog, int column, const QString& text)
 {
     for (int r = 0; r < dialog->model()->rowCount(); ++r)
-        if (dialog->model()->text(r, FestivalSettingsDialog::ColName) == name) return r;
+        if (dialog->model()->text(r, column) == text) return r;
     return -1;
+}
+
+int rowOf(FestivalSettingsDialog* dialog, const QString& name)
+{
+    return rowOf(dialog, FestivalSettingsDialog::ColName, name);
 }
 
 bool hasFestival(TestHome& home, const char* date, const char* calendar, const char* name)
@@ -93,6 +108,8 @@ private slots:
     void cardAddsAFestivalToTheSettingsList();
     void cardRefusalsKeepItOpenAtTheFieldToCorrect();
     void deleteAsksFirstAndCancelStillReturnsFalse();
+    void dayDetailsOpenWhatLiesBehindEachLine();
+    void dayDetailsOfAPersonOpenOnlyHisLines();
 };
 
 void FestivalWindowsTest::cardAddsAFestivalToTheSettingsList()
@@ -206,7 +223,7 @@ void FestivalWindowsTest::deleteAsksFirstAndCancelStillReturnsFalse()
     testsupport::whenModal<FestivalSettingsDialog>([&](FestivalSettingsDialog* settings) {
         const int row = rowOf(settings, QStringLiteral("妇女节"));
         QVERIFY(row >= 0);
-        clickRow(settings, row);
+        clickRow(settings, row, FestivalSettingsDialog::ColName);
         memos << settings->descriptionMemo()->toPlainText();
         answers.queueAnswer(MessageAnswer::No);
         QTest::mouseClick(settings->button(QStringLiteral("BDelete")), Qt::LeftButton);
@@ -227,6 +244,125 @@ void FestivalWindowsTest::deleteAsksFirstAndCancelStillReturnsFalse()
     QCOMPARE(memos, (QStringList{QStringLiteral("送花"), QStringLiteral("种树")}));
     QVERIFY(!hasFestival(home, "03-08", "阳历", "妇女节"));
     QVERIFY(hasFestival(home, "03-12", "阳历", "植树节"));
+}
+
+namespace {
+
+const std::string kAdmin = "HRH00000001";
+const std::string kLi = "HRH00000002";
+const std::string kCash = "BAK00000002";
+const char* const kDay = "2024-03-05";
+
+// On 2024-03-05: the administrator earns 800 and spends 30, li spends 12.5;
+// 500 lent by the administrator falls due; the administrator's own note and
+// li's public note. li may view other people's records.
+void makeDay(TestHome& home)
+{
+    auto& db = home.db();
+    testsupport::addPersonRow(db, {.id = kLi, .code = "li", .name = "李娜", .canQuery = true});
+    testsupport::addAccountRow(db, {.id = kCash, .shortName = "现金"});
+    testsupport::addLedgerLine(db, "SRH", kDay, testsupport::yuan(800), kCash, kAdmin);
+    testsupport::addLedgerLine(db, "XFH", kDay, testsupport::yuan(30), kCash, kAdmin);
+    testsupport::addLedgerLine(db, "XFH", kDay, testsupport::yuan(12.5), kCash, kLi);
+    db.prepare("insert into consume_record(recordid,BankId,recordtype,Rmoney,Rye,Rdate,Paydate,userid,Customer,remark)"
+               " values('JCH00000001',:bank,'借出',:m,:m,'2024-01-10',:day,:admin,:admin,' ')")
+        .bind(":bank", kCash).bind(":m", testsupport::yuan(-500)).bind(":day", kDay).bind(":admin", kAdmin).exec();
+    auto note = [&](const std::string& owner, const char* subject, const char* type) {
+        db.prepare("insert into Notepad(NDate,NUserId,NSubject,NMatter,NType) values(:d,:u,:s,'内容',:t)")
+            .bind(":d", kDay).bind(":u", owner).bind(":s", subject).bind(":t", type).exec();
+    };
+    note(kAdmin, "交电费", "私有");
+    note(kLi, "李娜的聚会", "公开");
+    auto& settings = home.session().settings();
+    for (const char* kind : {engine::CalendarIncome, engine::CalendarExpense, engine::CalendarLentDue, engine::CalendarNotes})
+        settings.writeBool(engine::settings::CalendarKindsSection, kind, true);
+}
+
+// The amounts of the day detail once it opens; it is closed with Esc.
+void readDetail(QStringList& amounts)
+{
+    testsupport::whenModal<DayDetailDialog>([&amounts](DayDetailDialog* d) {
+        for (int r = 0; r < d->model()->rowCount(); ++r) amounts << d->model()->text(r, DayDetailDialog::ColAmount);
+        QTest::keyClick(d->grid(), Qt::Key_Escape);
+    });
+}
+
+int typeRow(DayDetailsDialog* d, const char* type)
+{
+    return rowOf(d, DayDetailsDialog::ColType, QString::fromUtf8(type));
+}
+
+} // namespace
+
+void FestivalWindowsTest::dayDetailsOpenWhatLiesBehindEachLine()
+{
+    TestHome home;
+    makeDay(home);
+    home.loginAs(kAdmin);
+    engine::RebuildCalendarMessages(home.session());
+    ScriptedAnswerer answers;
+    QStringList types, income, due;
+    bool othersReadOnly = false, othersOkEnabled = true;
+    int newNoteRow = -1;
+    testsupport::whenModal<DayDetailsDialog>([&](DayDetailsDialog* d) {
+        QCOMPARE(d->objectName(), QStringLiteral("FSeeCalAll"));
+        QCOMPARE(d->dayLabel()->text(), QStringLiteral("日期：2024-03-05"));
+        for (int r = 0; r < d->model()->rowCount(); ++r)
+            types << d->model()->text(r, DayDetailsDialog::ColType) + "=" + d->model()->text(r, DayDetailsDialog::ColValue);
+        // A total by the button, a due loan by double click.
+        clickRow(d, typeRow(d, "收入"), DayDetailsDialog::ColType);
+        readDetail(income);
+        QTest::mouseClick(d->button(QStringLiteral("BViewDetail")), Qt::LeftButton);
+        readDetail(due);
+        clickRow(d, typeRow(d, "借出到期"), DayDetailsDialog::ColType, true);
+        // The user's own note: saved under a new subject, it joins the list.
+        testsupport::whenModal<ui::NoteDialog>([&](ui::NoteDialog* note) {
+            QCOMPARE(note->textEdit()->toPlainText(), QStringLiteral("内容"));
+            typeInto(note->subjectEdit(), QStringLiteral("交水费"));
+            QTest::mouseClick(note->okButton(), Qt::LeftButton);
+        });
+        clickRow(d, typeRow(d, "交电费"), DayDetailsDialog::ColType, true);
+        newNoteRow = typeRow(d, "交水费");
+        // Another user's public note opens read-only; leaving it by cancel
+        // does not undo that a note was saved from here.
+        testsupport::whenModal<ui::NoteDialog>([&](ui::NoteDialog* note) {
+            othersReadOnly = note->isReadOnly();
+            othersOkEnabled = note->okButton()->isEnabled();
+            QTest::mouseClick(note->cancelButton(), Qt::LeftButton);
+        });
+        clickRow(d, typeRow(d, "李娜的聚会"), DayDetailsDialog::ColType);
+        QTest::mouseClick(d->button(QStringLiteral("BViewDetail")), Qt::LeftButton);
+        QTest::mouseClick(d->button(QStringLiteral("BBack")), Qt::LeftButton);
+    });
+    QVERIFY(ui::ShowDayDetails(home.session(), QString::fromUtf8(kDay)));
+    QCOMPARE(types, (QStringList{QStringLiteral("收入=800.00"), QStringLiteral("支出=42.50"), QStringLiteral("借出到期=-500.00"),
+                                 QStringLiteral("交电费="), QStringLiteral("李娜的聚会=")}));
+    QCOMPARE(income, QStringList{QStringLiteral("800.00")});
+    QCOMPARE(due, QStringList{QStringLiteral("-500.00")});
+    QVERIFY(newNoteRow >= 0);
+    QVERIFY(othersReadOnly);
+    QVERIFY(!othersOkEnabled);
+    QVERIFY(answers.unanswered().isEmpty());
+}
+
+void FestivalWindowsTest::dayDetailsOfAPersonOpenOnlyHisLines()
+{
+    TestHome home;
+    makeDay(home);
+    home.loginAs(kLi);
+    engine::RebuildCalendarMessages(home.session());
+    ScriptedAnswerer answers;
+    QStringList types, expenses;
+    testsupport::whenModal<DayDetailsDialog>([&](DayDetailsDialog* d) {
+        for (int r = 0; r < d->model()->rowCount(); ++r) types << d->model()->text(r, DayDetailsDialog::ColType);
+        readDetail(expenses);
+        clickRow(d, typeRow(d, "支出"), DayDetailsDialog::ColType, true);
+        QTest::keyClick(d->grid(), Qt::Key_Escape);
+    });
+    QVERIFY(!ui::ShowDayDetails(home.session(), QString::fromUtf8(kDay)));
+    // His expense and the public note; not the administrator's lines or private note.
+    QCOMPARE(types, (QStringList{QStringLiteral("支出"), QStringLiteral("李娜的聚会")}));
+    QCOMPARE(expenses, QStringList{QStringLiteral("12.50")});
 }
 
 QTEST_MAIN(FestivalWindowsTest)

@@ -54,7 +54,7 @@ FestivalSettingsDialog::FestivalSettingsDialog(engine::Session& session, QWidget
         m_description->setPlainText(row >= 0 ? model()->text(row, ColMatter) : QString());
     });
     reload(0);
-    fitToColumns(440);
+    fitToColumns(560);
 }
 
 void FestivalSettingsDialog::reload(int current)

@@ -47,6 +47,10 @@
 #include "engine/masterdata/People.h"
 #include "ui/calendar/NoteDialog.h"
 #include "ui/calendar/NoteListDialog.h"
+#include "engine/calendar/CalendarMessages.h"
+#include "ui/calendar/DayDetailsDialog.h"
+#include "ui/calendar/FestivalCardDialog.h"
+#include "ui/calendar/FestivalSettingsDialog.h"
 #include <QPlainTextEdit>
 
 #include <QSpinBox>
@@ -410,6 +414,38 @@ void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
     engine::WriteThemeName(session.settings(), stored);
 }
 
+// Festivals and day details: the festival list, a card being filled in, and
+// the details of the busiest day of the demo household's calendar.
+void shootFestivals(ui::MainWindow& main, engine::Session& session)
+{
+    {
+        ui::FestivalSettingsDialog settings(session, &main);
+        shoot(&settings, QStringLiteral("95-节日设置"));
+    }
+    {
+        ui::FestivalCardDialog card(session, &main);
+        card.monthBox()->setEditText(QStringLiteral("10"));
+        card.dayBox()->setEditText(QStringLiteral("18"));
+        card.nameEdit()->setText(QStringLiteral("结婚纪念日"));
+        card.descriptionMemo()->setPlainText(QStringLiteral("订好餐厅，买一束花。"));
+        shoot(&card, QStringLiteral("96-节日卡片"));
+    }
+    // Every hint kind, whatever the demo settings switch on.
+    engine::CalendarKindSettings kinds;
+    for (const char* label : {engine::CalendarIncome, engine::CalendarExpense, engine::CalendarTransfer,
+                              engine::CalendarLentDue, engine::CalendarBorrowedDue, engine::CalendarReceivableDue,
+                              engine::CalendarPayableDue, engine::CalendarNotes})
+        kinds.push_back({label, true});
+    const auto messages = engine::RebuildCalendarMessages(session.connection(), kinds, session.CurrentUser);
+    const engine::CalendarMessage* busiest = nullptr;
+    for (const auto& m : messages)
+        if (engine::ParseDayKey(m.key) && (!busiest || m.lines.size() > busiest->lines.size())) busiest = &m;
+    if (busiest) {
+        ui::DayDetailsDialog details(session, QString::fromStdString(busiest->key), &main);
+        shoot(&details, QStringLiteral("97-查看详细"));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -555,6 +591,7 @@ int main(int argc, char** argv)
     shootDailySummaries(main, session);
     shootLoanWindows(main, answers);
     shootNotepad(main, session);
+    shootFestivals(main, session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
