@@ -16,7 +16,9 @@
 #include "engine/shell/Themes.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/calendar/DayDetailsDialog.h"
 #include "ui/calendar/MonthCalendar.h"
+#include "ui/calendar/MonthDayGrid.h"
 #include "ui/calendar/NoteDialog.h"
 #include "ui/desktop/DesktopTheme.h"
 #include "ui/desktop/NavigationBar.h"
@@ -27,6 +29,7 @@
 #include "ui/shell/ProgramStart.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -96,6 +99,34 @@ std::vector<std::string> sessionLines(const engine::Session& session, const QStr
         if (m.key == ui::Std(key)) return m.lines;
     return {};
 }
+
+// Where the calendar shows a day of its month.
+QPoint cellCentre(ui::MonthCalendar* calendar, int day)
+{
+    for (int row = 1; row <= 6; ++row)
+        for (int col = 0; col < 7; ++col)
+            if (calendar->cellText(col, row) == QString::number(day)) return calendar->grid()->cellRect(col, row).center();
+    return {};
+}
+
+// Counts the day-details dialogs that open while it lives, closing each.
+class DetailsWatch {
+public:
+    DetailsWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* d = qobject_cast<ui::DayDetailsDialog*>(QApplication::activeModalWidget())) {
+                days << d->dayLabel()->text();
+                d->reject();
+            }
+        });
+        m_timer.start(10);
+    }
+    QStringList days;
+
+private:
+    QTimer m_timer;
+};
 
 void showHintKinds(engine::Session& session, std::initializer_list<const char*> kinds)
 {
@@ -308,6 +339,35 @@ private slots:
         QAction* menuNote = menuEntry(desktop->popupMenu(), QStringLiteral("记 事 本"));
         menuNote->trigger();
         QCOMPARE(calendarLines(desktop, key), QStringList{QStringLiteral("交物业费=")});
+    }
+
+    void detailsOpenOnlyForADayWithHints()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        showHintKinds(home.session(), {engine::CalendarExpense});
+        const auto li = testsupport::addPerson(home.db(), "李娜");
+        const std::string bank = testsupport::addAccount(home.db(), "家用现金");
+        const QDate now = QDate::currentDate();
+        const QDate quiet = now.addDays(now.day() > 1 ? -1 : 1);   // same month, nothing on it
+        testsupport::addLedgerLine(home.db(), "XFH", ui::Std(today()), testsupport::yuan(9), bank, li.UserId);
+        auto* desktop = openDesktop();
+        auto* calendar = desktop->calendar();
+
+        DetailsWatch watch;
+        QPushButton* details = buttonOf(desktop, QStringLiteral("查看详细"));
+        calendar->setDate(quiet);
+        details->click();
+        QTest::mouseDClick(calendar->grid(), Qt::LeftButton, {}, cellCentre(calendar, quiet.day()));
+        menuEntry(desktop->popupMenu(), QStringLiteral("查看详细"))->trigger();
+        testsupport::drainEvents();
+        QVERIFY(watch.days.isEmpty());
+
+        calendar->setDate(now);
+        details->click();
+        QTest::mouseDClick(calendar->grid(), Qt::LeftButton, {}, cellCentre(calendar, now.day()));
+        menuEntry(desktop->popupMenu(), QStringLiteral("查看详细"))->trigger();
+        QCOMPARE(watch.days, QStringList(3, QStringLiteral("日期：") + today()));
     }
 
     void activatingTheDesktopAgainRefreshesItsHints()
