@@ -10,6 +10,7 @@
 
 namespace engine {
 
+class Database;
 class SettingsFile;
 
 inline constexpr int MaxNavigationButtons = 10;
@@ -34,5 +35,12 @@ void WriteNavigationButtons(SettingsFile& settings, const std::vector<Navigation
 // without sub-items of that caption on the second or third level of the menu
 // tree that is not hidden; an empty hint and picture 0 when there is none.
 NavigationButton NavigationButtonFor(const std::vector<MenuNode>& tree, const std::string& caption);
+
+// Writes the navigation bar of the settings dialog: one button per caption, in
+// order, each with what NavigationButtonFor finds in the menu of userId
+// (MakeTreeMenu, then PruneEditionMenu). More than MaxNavigationButtons
+// captions are refused with an Error and nothing is written.
+void ApplyNavigationSettings(Database& db, const std::string& userId, SettingsFile& settings,
+                             const std::vector<std::string>& captions, bool showNavigation);
 
 } // namespace engine

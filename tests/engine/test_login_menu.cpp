@@ -7,18 +7,7 @@
 
 #include <functional>
 
-namespace {
-
-const engine::MenuNode* findNode(const std::vector<engine::MenuNode>& nodes, const std::string& caption)
-{
-    for (const auto& n : nodes) {
-        if (n.caption == caption) return &n;
-        if (const auto* c = findNode(n.children, caption)) return c;
-    }
-    return nullptr;
-}
-
-} // namespace
+using testsupport::findMenuNode;
 
 TEST(Login, ChecksCodeAndPasswordExactly)
 {
@@ -70,12 +59,12 @@ TEST(MenuModel, StandardMenuPlacementAndPruning)
     EXPECT_EQ(menu[0].caption, "账本登记      ");
     EXPECT_EQ(menu[6].caption, "帮助      ");
     // 0106 holds 010601 and 010602; 0505 holds the skin entries.
-    const auto* lend = findNode(menu, engine::LoadStr(17));
+    const auto* lend = findMenuNode(menu, engine::LoadStr(17));
     ASSERT_NE(lend, nullptr);
     ASSERT_EQ(lend->children.size(), 2u);
     EXPECT_EQ(lend->children[1].caption, "借出还款");
     EXPECT_EQ(lend->children[1].hint, "loan");
-    const auto* skin = findNode(menu, "更换皮肤");
+    const auto* skin = findMenuNode(menu, "更换皮肤");
     ASSERT_NE(skin, nullptr);
     ASSERT_EQ(skin->children.size(), 2u);
     EXPECT_TRUE(skin->children[1].isSeparator());
@@ -90,8 +79,8 @@ TEST(MenuModel, StandardMenuPlacementAndPruning)
     };
     walk(menu);
     EXPECT_EQ(hidden.size(), 13u); // the standard menu holds 13 of the 15 hidden functions
-    EXPECT_EQ(findNode(menu, "应收应付查询"), nullptr);
-    const auto* loans = findNode(menu, "借款欠款查询");
+    EXPECT_EQ(findMenuNode(menu, "应收应付查询"), nullptr);
+    const auto* loans = findMenuNode(menu, "借款欠款查询");
     ASSERT_NE(loans, nullptr);
     EXPECT_EQ(loans->hint, "ysyf");
 }

@@ -1,6 +1,7 @@
 // Small fixtures shared by the engine tests: a temporary folder per test and a
 // complete new database in it.
 #pragma once
+#include "engine/shell/MenuModel.h"
 #include "engine/shell/Session.h"
 #include "engine/store/Database.h"
 #include "engine/store/Schema.h"
@@ -46,6 +47,16 @@ inline std::unique_ptr<engine::Database> makeDatabase(const std::string& path)
     auto result = engine::RunSchemaUpgrade(*db);
     if (!result.ok) throw std::runtime_error(result.message);
     return db;
+}
+
+// The first menu node of that caption, depth first; nullptr when none.
+inline const engine::MenuNode* findMenuNode(const std::vector<engine::MenuNode>& nodes, const std::string& caption)
+{
+    for (const auto& n : nodes) {
+        if (n.caption == caption) return &n;
+        if (const auto* c = findMenuNode(n.children, caption)) return c;
+    }
+    return nullptr;
 }
 
 // A logged-in user with the given rights, as the login fills it.
