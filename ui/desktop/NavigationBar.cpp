@@ -62,10 +62,9 @@ void NavigationBar::setButtons(std::vector<engine::NavigationButton> buttons)
     redraw();
 }
 
-void NavigationBar::setThemeColours(const QColor& start, const QColor& end)
+void NavigationBar::setThemeColour(const QColor& colour)
 {
-    m_start = start;
-    m_end = end;
+    m_theme = colour;
     redraw();
 }
 
@@ -110,8 +109,8 @@ void NavigationBar::drawButton(QPainter& p, int n)
     const QRect r = buttonRect(n);
     const bool highlighted = n == m_hovered;
     const bool pressed = n == m_pressed && highlighted;
-    if (highlighted && m_start.isValid()) {
-        FillGradient(p, r, m_end, 64, 0, m_start);
+    if (highlighted && m_theme.isValid()) {
+        FillGradient(p, r, Qt::white, 64, 0, m_theme);   // light enough for the dark blue caption
     } else {
         p.fillRect(r, Qt::white);
     }

@@ -26,8 +26,8 @@ public:
 
     void setButtons(std::vector<engine::NavigationButton> buttons);
     const std::vector<engine::NavigationButton>& buttons() const { return m_buttons; }
-    // The highlight's gradient.
-    void setThemeColours(const QColor& start, const QColor& end);
+    // The theme colour the highlight's gradient runs to (from white).
+    void setThemeColour(const QColor& colour);
 
     static QRect buttonRect(int n);
     // The button strictly inside whose rectangle pos lies, or -1.
@@ -46,8 +46,7 @@ private:
     void hover(int n);
 
     std::vector<engine::NavigationButton> m_buttons;
-    QColor m_start;
-    QColor m_end;
+    QColor m_theme;
     int m_hovered = -1;
     int m_pressed = -1;
 };

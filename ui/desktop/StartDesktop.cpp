@@ -235,7 +235,7 @@ void StartDesktop::applyTheme(const engine::Theme& theme)
     const QColor end = StoredColour(theme.end);
     m_calendar->setSkinSta(end);
     m_calendar->setSkinEnd(StoredColour(theme.themeColour));
-    m_nav->setThemeColours(start, end);
+    m_nav->setThemeColour(end);
     for (QWidget* w : m_pictures) static_cast<BlendPicture*>(w)->setColours(start, end);
     if (QMenu* themes = m_menu->findChild<QMenu*>(QStringLiteral("ThemeMenu")))
         for (QAction* a : themes->actions()) a->setChecked(a->data().toString() == Utf8(theme.name));

@@ -41,8 +41,11 @@
 #include "ui/queries/DailySummaryWindow.h"
 #include "ui/queries/DayDetailDialog.h"
 #include "engine/calendar/CalendarMessages.h"
+#include "engine/shell/NavigationButtons.h"
 #include "engine/shell/Themes.h"
+#include "ui/desktop/NavigationBar.h"
 #include "ui/desktop/StartDesktop.h"
+#include <QMouseEvent>
 #include "engine/calendar/Notepad.h"
 #include "engine/masterdata/People.h"
 #include "ui/calendar/NoteDialog.h"
@@ -403,15 +406,38 @@ void shootNotepad(ui::MainWindow& main, engine::Session& session)
 void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
 {
     const std::string stored = engine::ReadThemeName(session.settings());
+    // A household that never chose its buttons gets the everyday ones for the
+    // pictures, with the hints and pictures of its menu; put back afterwards.
+    const auto buttons = engine::ReadNavigationButtons(session.settings());
+    const bool showBar = engine::ReadShowNavigation(session.settings());
+    if (buttons.empty()) {
+        std::vector<engine::NavigationButton> everyday;
+        for (const char* caption : {"支出登记", "收入登记", "银行转帐", "借出登记", "借入登记", "人员流水查询",
+                                    "每月结余表", "数据备份"})
+            everyday.push_back(engine::NavigationButtonFor(main.menuTree(), caption));
+        engine::WriteNavigationButtons(session.settings(), everyday, showBar);
+    }
     for (const engine::Theme& theme : engine::Themes()) {
         engine::WriteThemeName(session.settings(), theme.name);
         ui::ShowStartDesktop(session);
         settle(300);
         save(main.grab().toImage(), QStringLiteral("05-启动桌面-%1").arg(QString::fromUtf8(theme.caption)));
+        if (&theme == &engine::Themes().front()) {
+            // The mouse over the first navigation button.
+            if (auto* desktop = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(ui::StartDesktopName()))) {
+                const QPointF at = ui::NavigationBar::buttonRect(0).center();
+                QMouseEvent move(QEvent::MouseMove, at, desktop->navigationBar()->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(desktop->navigationBar(), &move);
+                settle();
+                save(main.grab().toImage(), QStringLiteral("05-启动桌面-导航按钮"));
+            }
+        }
         main.mdiArea()->closeAllSubWindows();
         settle();
     }
     engine::WriteThemeName(session.settings(), stored);
+    engine::WriteNavigationButtons(session.settings(), buttons, showBar);
 }
 
 // Festivals and day details: the festival list, a card being filled in, and
