@@ -106,6 +106,7 @@ StartDesktop::StartDesktop(engine::Session& session, QWidget* parent)
             [](const QString& caption, const QString& hint) { RunCommand(caption, hint); });
     left->addWidget(m_nav, 1);
     auto* settingsButton = new QPushButton(Str(55));
+    settingsButton->setFont(smallFont());
     settingsButton->setObjectName(QStringLiteral("NavSettingsButton"));
     settingsButton->setFixedWidth(NavigationBar::BarWidth);
     connect(settingsButton, &QPushButton::clicked, this, &StartDesktop::openNavigationSettings);
@@ -187,7 +188,8 @@ StartDesktop::StartDesktop(engine::Session& session, QWidget* parent)
         if (d.year() != m_figuresDay.year() || d.month() != m_figuresDay.month()) computeFigures();
     });
 
-    applyTheme(*m_theme);   // the default colours until the stored theme is applied
+    paintTheme(*m_theme);   // the default colours until the stored theme is applied
+    computeFigures();
     reloadCalendar();
 }
 
@@ -227,10 +229,9 @@ void StartDesktop::activated()
     rebuild(engine::CalendarRebuild::Full);
 }
 
-void StartDesktop::applyTheme(const engine::Theme& theme)
+void StartDesktop::paintTheme(const engine::Theme& theme)
 {
     m_theme = &theme;
-    m_session.ThemeColour = theme.themeColour;
     const QColor start = StoredColour(theme.start);
     const QColor end = StoredColour(theme.end);
     m_calendar->setSkinSta(end);
@@ -239,6 +240,12 @@ void StartDesktop::applyTheme(const engine::Theme& theme)
     for (QWidget* w : m_pictures) static_cast<BlendPicture*>(w)->setColours(start, end);
     if (QMenu* themes = m_menu->findChild<QMenu*>(QStringLiteral("ThemeMenu")))
         for (QAction* a : themes->actions()) a->setChecked(a->data().toString() == Utf8(theme.name));
+}
+
+void StartDesktop::applyTheme(const engine::Theme& theme)
+{
+    paintTheme(theme);
+    m_session.ThemeColour = theme.themeColour;
     computeFigures();
     NotifyThemeChanged();
 }

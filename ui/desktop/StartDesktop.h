@@ -55,6 +55,9 @@ protected:
 private:
     bool loggedIn() const;
     void activated();
+    // The desktop's and the calendar's colours only.
+    void paintTheme(const engine::Theme& theme);
+    // Those, the session's ThemeColour (the title band) and the figures.
     void applyTheme(const engine::Theme& theme);
     void chooseTheme(const engine::Theme& theme);
     void computeFigures();
