@@ -557,6 +557,7 @@ int main(int argc, char** argv)
     int n = 20;
     for (const QString& caption : ui::RegisteredCommands()) {
         if (caption == QStringLiteral("关于")) continue; // modal, shot below
+        if (caption == QStringLiteral("导航栏设置")) continue; // modal, shot with the settings dialogs
         const auto before = QApplication::topLevelWidgets();
         ui::RunCommand(caption, QString());
         settle(150);
