@@ -14,6 +14,7 @@
 #include "ui/queries/FlowCommands.h"
 #include "ui/queries/MonthlyCommands.h"
 #include "ui/queries/StatisticsCommands.h"
+#include "ui/settings/SettingsDialogs.h"
 #include "ui/shell/MainWindow.h"
 
 namespace ui {
@@ -35,6 +36,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterMonthlyCommands(session);
     RegisterDailyCommands(session);
     RegisterStatisticsCommands(session);
+    RegisterSettingsCommands(session);
 }
 
 } // namespace ui
