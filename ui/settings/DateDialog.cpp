@@ -11,12 +11,37 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace ui {
 
 namespace {
 
 constexpr int kFirstYear = 1100;
 constexpr int kLastYear = 2100;
+
+// The year field: its arrows stay within the years offered, while typing
+// takes any four digits, so that a year out of range stays in the field as
+// typed (a narrower box would quietly put its last good year back when the
+// focus leaves it) and "确  定" can refuse it.
+class YearBox : public QSpinBox {
+public:
+    YearBox()
+    {
+        setRange(0, 9999);
+        setObjectName(QStringLiteral("EYear"));
+    }
+    void stepBy(int steps) override { setValue(std::clamp(value() + steps, kFirstYear, kLastYear)); }
+
+protected:
+    StepEnabled stepEnabled() const override
+    {
+        StepEnabled enabled = StepNone;
+        if (value() < kLastYear) enabled |= StepUpEnabled;
+        if (value() > kFirstYear) enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
 
 QComboBox* numberList(const char* objectName, int last)
 {
@@ -38,9 +63,7 @@ DateDialog::DateDialog(const QDate& date, QWidget* parent) : QDialog(parent)
 
     const bool offered = date.isValid() && date.year() >= kFirstYear && date.year() <= kLastYear;
     m_date = offered ? date : QDate::currentDate();
-    m_year = new QSpinBox;
-    m_year->setObjectName(QStringLiteral("EYear"));
-    m_year->setRange(kFirstYear, kLastYear);
+    m_year = new YearBox;
     m_year->setValue(m_date.year());
     m_year->setMinimumWidth(80);
     m_month = numberList("CBMonth", 12);
@@ -74,14 +97,11 @@ DateDialog::DateDialog(const QDate& date, QWidget* parent) : QDialog(parent)
 
 void DateDialog::confirm()
 {
-    // A year typed beyond the range stays as typed in the field while the box
-    // keeps its last good value behind it: the text is what counts.
     bool numeric = false;
     const int year = m_year->cleanText().trimmed().toInt(&numeric);
     const int month = m_month->currentData().toInt();
     const int day = m_day->currentData().toInt();
-    if (!numeric || !m_year->hasAcceptableInput() || year < kFirstYear || year > kLastYear ||
-        !QDate::isValid(year, month, day)) {
+    if (!numeric || year < kFirstYear || year > kLastYear || !QDate::isValid(year, month, day)) {
         MessageService::information(this, QStringLiteral("%1年%2月%3日不是有效的日期，请选择 %4 年至 %5 年之间存在的日期！")
                                               .arg(m_year->text().trimmed())
                                               .arg(month)
