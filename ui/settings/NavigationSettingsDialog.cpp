@@ -27,7 +27,8 @@ QToolButton* arrowButton(const char* objectName, Qt::ArrowType arrow, const QStr
     b->setObjectName(QString::fromLatin1(objectName));
     b->setArrowType(arrow);
     b->setToolTip(tip);
-    b->setFixedSize(36, 30);
+    b->setFixedSize(40, 34);
+    b->setIconSize(QSize(16, 16));
     return b;
 }
 

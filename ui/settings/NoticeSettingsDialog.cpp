@@ -36,7 +36,8 @@ NoticeSettingsDialog::NoticeSettingsDialog(engine::Session& session, QWidget* pa
     m_greeting->setObjectName(QStringLiteral("Memo1"));
     m_greeting->setFont(m_font);
     m_greeting->setStyleSheet(QStringLiteral("QPlainTextEdit { color: %1; }").arg(m_colour.name()));
-    m_greeting->setMinimumSize(340, 90);
+    m_greeting->setMinimumWidth(340);
+    m_greeting->setFixedHeight(96);
     m_fontButton = new QPushButton(QStringLiteral("字体"));
     m_fontButton->setObjectName(QStringLiteral("BFont"));
     m_fontButton->setAutoDefault(false);
