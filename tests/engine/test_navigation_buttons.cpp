@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "engine/Error.h"
 #include "engine/shell/MenuModel.h"
 #include "engine/shell/NavigationButtons.h"
 #include "engine/shell/SettingsFile.h"
@@ -85,6 +86,17 @@ TEST(NavigationButtons, ButtonForACaptionOverTheUsersMenu)
     EXPECT_EQ(engine::NavigationButtonFor(menu, "借出还款"), (NavigationButton{"借出还款", repay->hint, repay->image}));
     // A caption the pruning gave another name is found under its new one.
     EXPECT_EQ(engine::NavigationButtonFor(menu, "借款欠款查询").hint, "ysyf");
+
+    // Applying the dialog's captions writes what the menu gives them; more
+    // than ten are refused and nothing is written.
+    engine::SettingsFile ini(tmp.file("Quorvanta.ini"));
+    engine::ApplyNavigationSettings(*db, "HRH00000001", ini, {"借出还款", "没有这个功能"}, false);
+    EXPECT_EQ(engine::ReadNavigationButtons(ini),
+              (std::vector<NavigationButton>{{"借出还款", repay->hint, repay->image}, {"没有这个功能", "", 0}}));
+    EXPECT_THROW(engine::ApplyNavigationSettings(*db, "HRH00000001", ini, std::vector<std::string>(11, "借出还款"), true),
+                 engine::Error);
+    EXPECT_EQ(engine::ReadNavigationButtons(ini).size(), 2u);
+    EXPECT_FALSE(engine::ReadShowNavigation(ini));
 
     struct Case {
         const char* caption;

@@ -38,7 +38,10 @@ QColor LoadGreetingColour(engine::Session& session, const QColor& current)
     return QColor(v & 0xff, (v >> 8) & 0xff, (v >> 16) & 0xff);
 }
 
-void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor& colour)
+QFont DefaultGreetingFont() { return QFont(QStringLiteral("宋体"), 12); }
+QColor DefaultGreetingColour() { return QColor(0x1f, 0x5f, 0x8b); }
+
+engine::FontSpec GreetingFontSpec(const QFont& font, const QColor& colour)
 {
     engine::FontSpec spec;
     spec.name = Std(font.family());
@@ -47,7 +50,12 @@ void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor&
     spec.size = font.pointSize();
     spec.style = styleBits(font);
     spec.height = -(font.pointSize() * 96 + 36) / 72;
-    session.saveFont(spec);
+    return spec;
+}
+
+void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor& colour)
+{
+    session.saveFont(GreetingFontSpec(font, colour));
 }
 
 void InstallFontSubstitutes()

@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFont>
 
-namespace engine { class Session; }
+namespace engine {
+class Session;
+struct FontSpec;
+}
 
 namespace ui {
 
@@ -15,9 +18,14 @@ QFont ProgramFont();
 void InstallFontSubstitutes();
 
 // The greeting font and its colour, stored in the session's settings file;
-// current is what is used when nothing is stored.
+// current is what is used when nothing is stored (the defaults below when the
+// user never chose one).
+QFont DefaultGreetingFont();
+QColor DefaultGreetingColour();
 QFont LoadGreetingFont(engine::Session& session, const QFont& current);
 QColor LoadGreetingColour(engine::Session& session, const QColor& current);
 void SaveGreetingFont(engine::Session& session, const QFont& font, const QColor& colour);
+// The font and colour as the settings file keeps them.
+engine::FontSpec GreetingFontSpec(const QFont& font, const QColor& colour);
 
 } // namespace ui

@@ -4,6 +4,10 @@
 // Everything they change goes to the settings file.
 #pragma once
 #include <QDate>
+#include <QFont>
+#include <QStringList>
+#include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -32,5 +36,14 @@ bool SelectDate(QDate& date, QWidget* parent = nullptr);
 // "提示信息设置" and "输入法设置" (the navigation bar settings belong to the start
 // desktop, which rebuilds itself after them).
 void RegisterSettingsCommands(engine::Session& session);
+
+// The system dialogs the settings dialogs use, replaceable so that tests can
+// answer them; an empty function puts the real one back.
+// The font dialog of the greeting: the chosen font, or nothing when cancelled.
+using FontChooser = std::function<std::optional<QFont>(const QFont& current, QWidget* parent)>;
+void SetFontChooser(FontChooser chooser);
+// The input methods the desktop offers (ListInputMethods).
+using InputMethodLister = std::function<QStringList()>;
+void SetInputMethodLister(InputMethodLister lister);
 
 } // namespace ui

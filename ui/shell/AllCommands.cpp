@@ -15,6 +15,7 @@
 #include "ui/queries/FlowCommands.h"
 #include "ui/queries/MonthlyCommands.h"
 #include "ui/queries/StatisticsCommands.h"
+#include "ui/settings/SettingsDialogs.h"
 #include "ui/shell/MainWindow.h"
 
 namespace ui {
@@ -37,6 +38,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterDailyCommands(session);
     RegisterStatisticsCommands(session);
     RegisterDesktopCommands(session);
+    RegisterSettingsCommands(session);
 }
 
 } // namespace ui

@@ -11,6 +11,7 @@
 #include "ui/shell/Skins.h"
 #include "ui/shell/LoginDialog.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/app/ShellEvents.h"
 #include "engine/shell/Session.h"
 #include "ui/kit/Fonts.h"
 #include "ui/kit/Resources.h"
@@ -118,12 +119,16 @@ MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(
         m_windowList->popup(QCursor::pos());
     });
 
-    {
+    // The greeting as the session holds it now; again whenever the notice
+    // settings change it.
+    auto showGreeting = [this] {
         auto& s = m_session;
-        const QFont greetingFont = LoadGreetingFont(s, QFont(QStringLiteral("宋体"), 12));
-        const QColor colour = LoadGreetingColour(s, QColor(0x1f, 0x5f, 0x8b));
+        const QFont greetingFont = LoadGreetingFont(s, DefaultGreetingFont());
+        const QColor colour = LoadGreetingColour(s, DefaultGreetingColour());
         m_band->setGreeting(Utf8(s.greetingList().empty() ? std::string() : s.greetingList()[0]), greetingFont, colour);
-    }
+    };
+    showGreeting();
+    connect(&ShellEvents::instance(), &ShellEvents::greetingChanged, this, showGreeting);
 
     // The start desktop's theme colours the title band.
     SetThemeChangedListener([this] { m_band->setThemeColour(themeColour(m_session.ThemeColour)); });

@@ -55,6 +55,10 @@
 #include "ui/calendar/FestivalCardDialog.h"
 #include "ui/calendar/FestivalSettingsDialog.h"
 #include <QPlainTextEdit>
+#include "ui/settings/DateDialog.h"
+#include "ui/settings/InputMethodSettingsDialog.h"
+#include "ui/settings/NavigationSettingsDialog.h"
+#include "ui/settings/NoticeSettingsDialog.h"
 
 #include <QSpinBox>
 #include <QAction>
@@ -474,6 +478,31 @@ void shootFestivals(ui::MainWindow& main, engine::Session& session)
 
 } // namespace
 
+// The settings dialogs over the demo household's settings; the input method
+// dialog lists what this desktop offers (or says that it offers nothing).
+void shootSettingsDialogs(engine::Session& session)
+{
+    {
+        ui::NavigationSettingsDialog dialog(session);
+        shoot(&dialog, QStringLiteral("91-导航栏设置"));
+    }
+    {
+        ui::NoticeSettingsDialog dialog(session);
+        shoot(&dialog, QStringLiteral("92-提示信息设置"));
+    }
+    {
+        const std::string before = session.imeName();
+        ui::InputMethodSettingsDialog dialog(session);
+        shoot(&dialog, QStringLiteral("93-输入法设置"));
+        dialog.reject();
+        session.setImeName(before);
+    }
+    {
+        ui::DateDialog dialog(QDate::currentDate());
+        shoot(&dialog, QStringLiteral("94-选择一个日期"));
+    }
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -557,7 +586,10 @@ int main(int argc, char** argv)
     int n = 20;
     for (const QString& caption : ui::RegisteredCommands()) {
         if (caption == QStringLiteral("关于")) continue; // modal, shot below
-        if (caption == QStringLiteral("导航栏设置")) continue; // modal, shot with the settings dialogs
+        // Modal settings dialogs, shot on their own below.
+        if (caption == QStringLiteral("提示信息设置") || caption == QStringLiteral("输入法设置") ||
+            caption == QStringLiteral("导航栏设置"))
+            continue;
         const auto before = QApplication::topLevelWidgets();
         ui::RunCommand(caption, QString());
         settle(150);
@@ -619,6 +651,7 @@ int main(int argc, char** argv)
     shootLoanWindows(main, answers);
     shootNotepad(main, session);
     shootFestivals(main, session);
+    shootSettingsDialogs(session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {

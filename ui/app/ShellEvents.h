@@ -1,0 +1,19 @@
+// Changes to what the shell shows that a dialog makes and the main window
+// follows: the dialogs announce them here, the main window listens (a dialog
+// cannot reach the main window, which sits above it).
+#pragma once
+#include <QObject>
+
+namespace ui {
+
+class ShellEvents : public QObject {
+    Q_OBJECT
+public:
+    static ShellEvents& instance();
+
+signals:
+    // The greeting text or its font changed in the session and settings file.
+    void greetingChanged();
+};
+
+} // namespace ui
