@@ -24,15 +24,19 @@
 #include "ui/desktop/NavigationBar.h"
 #include "ui/desktop/StartDesktop.h"
 #include "ui/kit/MessageService.h"
+#include "ui/settings/DragList.h"
+#include "ui/settings/NavigationSettingsDialog.h"
 #include "ui/kit/Text.h"
 #include "ui/shell/MainWindow.h"
 #include "ui/shell/ProgramStart.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
@@ -204,6 +208,39 @@ private slots:
         clickNavigationButton(desktop, 0);
         QVERIFY(ui::FindOpenForm(QStringLiteral("FConsume")));
         delete ui::FindOpenForm(QStringLiteral("FConsume"));
+    }
+
+    void navigationSettingsRebuildTheDesktopOrCloseIt()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        engine::WriteNavigationButtons(home.session().settings(), {}, true);
+        QPointer<ui::StartDesktop> first = openDesktop();
+        // From the desktop's own button: a new desktop with the new button.
+        testsupport::whenModal<ui::NavigationSettingsDialog>([](ui::NavigationSettingsDialog* d) {
+            const auto found = d->availableList()->findItems(QStringLiteral("支出登记"), Qt::MatchExactly);
+            QCOMPARE(found.size(), 1);
+            found[0]->setSelected(true);
+            d->addButton()->click();
+            d->applyButton()->click();
+        });
+        buttonOf(first, QStringLiteral("导航栏设置"))->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!first);
+        auto* second = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(QStringLiteral("Fstartup")));
+        QVERIFY(second);
+        QCOMPARE(int(second->navigationBar()->buttons().size()), 1);
+        QCOMPARE(second->navigationBar()->buttons()[0].caption, std::string("支出登记"));
+
+        // From the command, with the desktop switched off: it closes for good.
+        testsupport::whenModal<ui::NavigationSettingsDialog>([](ui::NavigationSettingsDialog* d) {
+            d->showCheck()->click();
+            QVERIFY(!d->showCheck()->isChecked());
+            d->applyButton()->click();
+        });
+        QVERIFY(ui::RunCommand(QStringLiteral("导航栏设置"), QString()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!ui::FindOpenForm(QStringLiteral("Fstartup")));
     }
 
     void figuresOfTheMonthAndYearForAnAdministratorAndForAPerson()

@@ -14,6 +14,9 @@ public:
 signals:
     // The greeting text or its font changed in the session and settings file.
     void greetingChanged();
+    // The colour theme changed: the session's ThemeColour holds the new colour
+    // of the title band.
+    void themeChanged();
 };
 
 } // namespace ui

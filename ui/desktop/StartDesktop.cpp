@@ -8,6 +8,7 @@
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/EngineAction.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/app/ShellEvents.h"
 #include "ui/calendar/DayDetailsDialog.h"
 #include "ui/calendar/FestivalDialogs.h"
 #include "ui/calendar/Gradients.h"
@@ -32,8 +33,6 @@
 namespace ui {
 
 namespace {
-
-std::function<void()> g_themeListener;
 
 // A decorative picture: a blend between two colours in one of the painter's
 // styles, with something drawn over it.
@@ -72,13 +71,6 @@ QFont smallFont()
 }
 
 } // namespace
-
-void SetThemeChangedListener(std::function<void()> listener) { g_themeListener = std::move(listener); }
-
-void NotifyThemeChanged()
-{
-    if (g_themeListener) g_themeListener();
-}
 
 QString StartDesktopName() { return QStringLiteral("Fstartup"); }
 
@@ -247,7 +239,7 @@ void StartDesktop::applyTheme(const engine::Theme& theme)
     paintTheme(theme);
     m_session.ThemeColour = theme.themeColour;
     computeFigures();
-    NotifyThemeChanged();
+    emit ShellEvents::instance().themeChanged();
 }
 
 void StartDesktop::chooseTheme(const engine::Theme& theme)

@@ -131,7 +131,8 @@ MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(
     connect(&ShellEvents::instance(), &ShellEvents::greetingChanged, this, showGreeting);
 
     // The start desktop's theme colours the title band.
-    SetThemeChangedListener([this] { m_band->setThemeColour(themeColour(m_session.ThemeColour)); });
+    connect(&ShellEvents::instance(), &ShellEvents::themeChanged, this,
+            [this] { m_band->setThemeColour(themeColour(m_session.ThemeColour)); });
 
     makeTreeMenu();
     ApplyStoredSkin(m_session);
@@ -140,10 +141,7 @@ MainWindow::MainWindow(engine::Session& session, QWidget* parent) : QMainWindow(
 
 MainWindow::~MainWindow()
 {
-    if (g_mainWindow == this) {
-        g_mainWindow = nullptr;
-        SetThemeChangedListener({});
-    }
+    if (g_mainWindow == this) g_mainWindow = nullptr;
     if (MainMdiArea() == m_mdi) SetMainMdiArea(nullptr);
 }
 
