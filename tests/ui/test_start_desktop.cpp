@@ -24,6 +24,7 @@
 #include "ui/desktop/NavigationBar.h"
 #include "ui/desktop/StartDesktop.h"
 #include "ui/kit/MessageService.h"
+#include "ui/settings/DateDialog.h"
 #include "ui/settings/DragList.h"
 #include "ui/settings/NavigationSettingsDialog.h"
 #include "ui/kit/Text.h"
@@ -36,6 +37,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QComboBox>
 #include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
@@ -281,6 +284,42 @@ private slots:
             QCOMPARE(desktop->figureTexts(), c.figures);
             closeDesktop(desktop);
         }
+    }
+
+    void otherMonthsBringTheirFigures()
+    {
+        TestHome home;
+        home.loginAs(engine::AdminUserId);
+        const auto li = testsupport::addPerson(home.db(), "李娜");
+        const std::string bank = testsupport::addAccount(home.db(), "家用现金");
+        const QDate now = QDate::currentDate();
+        const QDate before = now.addMonths(-1);
+        testsupport::addLedgerLine(home.db(), "SRH", ui::Std(before.toString(QStringLiteral("yyyy-MM-dd"))),
+                                   testsupport::yuan(60), bank, li.UserId);
+        testsupport::addLedgerLine(home.db(), "XFH", "2024-03-05", testsupport::yuan(4), bank, li.UserId);
+        auto* desktop = openDesktop();
+        QCOMPARE(desktop->figureTexts().value(0), QStringLiteral("本月收入:0.00"));
+
+        // The calendar's previous-month button.
+        auto* previous = desktop->calendar()->findChildren<QToolButton*>().value(0);
+        QVERIFY(previous && previous->text().startsWith(QStringLiteral("←")));
+        previous->click();
+        QCOMPARE(desktop->calendar()->date().month(), before.month());
+        QCOMPARE(desktop->figureTexts().value(0), QStringLiteral("本月收入:60.00"));
+
+        // "指定日期" from the menu, then "返回今天".
+        testsupport::whenModal<ui::DateDialog>([](ui::DateDialog* d) {
+            d->yearBox()->setValue(2024);
+            d->monthBox()->setCurrentIndex(2);
+            d->dayBox()->setCurrentIndex(4);
+            QVERIFY(testsupport::pressOk(d));
+        });
+        menuEntry(desktop->popupMenu(), QStringLiteral("指定日期"))->trigger();
+        QCOMPARE(desktop->calendar()->date(), QDate(2024, 3, 5));
+        QCOMPARE(desktop->figureTexts().value(2), QStringLiteral("本月结余:-4.00"));
+        menuEntry(desktop->popupMenu(), QStringLiteral("返回今天"))->trigger();
+        QCOMPARE(desktop->calendar()->date(), now);
+        QCOMPARE(desktop->figureTexts().value(0), QStringLiteral("本月收入:0.00"));
     }
 
     void themeFromTheMenuIsStoredAndAppliedByTheNextDesktopAndTheTitleBand()
