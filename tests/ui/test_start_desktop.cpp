@@ -505,11 +505,13 @@ private slots:
         QVERIFY(main.logout());
         QCOMPARE(sessionLines(session, today()), std::vector<std::string>{"支出=3.00"});
 
-        // A rebuild that fails is shown, and the program goes on.
+        // A rebuild that fails is shown, leaves no hints of the user before,
+        // and the program goes on.
         ScriptedAnswerer answers;
         home.db().exec("drop table CalMsg");
         ui::RunCalendarRebuild();
         QCOMPARE(int(answers.messages().size()), 1);
+        QVERIFY(session.CalendarMessages.empty());
         ui::SetStartDesktopOpener({});
         ui::SetCalendarRebuilder({});
     }

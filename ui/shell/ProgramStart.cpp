@@ -108,7 +108,10 @@ void InstallCalendarDesk(engine::Session& session)
             engine::RebuildCalendarMessages(session);
             hintsFresh = true;
         } catch (const engine::Error& e) {
-            // The calendar shows no hints; everything else works.
+            // The calendar shows no hints (none of a user who logged out
+            // before) and the desktop tries again; everything else works.
+            session.CalendarMessages.clear();
+            hintsFresh = false;
             MessageService::error(nullptr, Utf8(e.what()));
         }
     });
