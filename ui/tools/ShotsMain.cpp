@@ -387,6 +387,13 @@ void shootNotepad(ui::MainWindow& main, engine::Session& session)
     }
     if (!notes.empty()) {
         ui::NoteListDialog list(notes, &main);
+        // The tool's screen is smaller than the 1280 x 800 the pictures stand
+        // for: widen the list to its columns as such a screen would let it.
+        list.show();
+        settle();
+        int width = list.width() - list.grid()->viewport()->width();
+        for (int c : list.grid()->visibleColumns()) width += list.grid()->columnWidth(c);
+        list.resize(std::clamp(width, list.width(), 1240), list.height());
         shoot(&list, QStringLiteral("86-记事本明细"));
     }
 }
@@ -399,7 +406,7 @@ int main(int argc, char** argv)
     ui::InitResources();
     QString home;
     // "flow": the flow windows alone, "flow-account" the account flow alone
-    // (for measuring them).
+    // (for measuring them); "notes": the notepad's dialogs alone.
     QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
@@ -448,6 +455,10 @@ int main(int argc, char** argv)
     if (only.startsWith(QStringLiteral("flow"))) {
         ui::ScriptedAnswerer answers;
         shootFlow(main, session, only == QStringLiteral("flow-account"));
+        return g_count > 0 ? 0 : 1;
+    }
+    if (only == QStringLiteral("notes")) {
+        shootNotepad(main, session);
         return g_count > 0 ? 0 : 1;
     }
     // Let the greeting scroll into view, as a person would see it.
