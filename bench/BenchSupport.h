@@ -48,6 +48,10 @@ inline std::unique_ptr<engine::Database> openDemo(const std::filesystem::path& f
     if (std::filesystem::exists(path)) {
         auto db = engine::Database::openExisting(path);
         std::printf("reusing %s (%s)\n", path.c_str(), journalName(db->journalMode()));
+        // As the program does at each start: a ledger built by an older
+        // version gets the indexes it lacks.
+        const auto r = engine::RunSchemaUpgrade(*db);
+        if (!r.ok) throw engine::Error(r.message);
         return db;
     }
     auto db = engine::CreateBaseDatabaseFile(path);

@@ -5,6 +5,8 @@
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DemoData.h"
+#include "engine/shell/DemoSettings.h"
+#include "engine/store/SchemaUpgrade.h"
 
 #include <chrono>
 #include <iostream>
@@ -58,6 +60,10 @@ int runDemo(const Args& args)
     std::unique_ptr<engine::Session> session;
     try {
         session = openHomeUpgraded(args);
+        // A demo household has been in use for years: a database made just
+        // now gets the layout of its second start (the notes' visibility).
+        const auto second = engine::RunSchemaUpgrade(session->connection());
+        if (!second.ok) throw engine::Error(second.message);
     } catch (const engine::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;
@@ -77,6 +83,8 @@ int runDemo(const Args& args)
     std::cout << "演示人员（登录密码都是 " << options.password << "）:\n";
     for (const auto& l : summary.logins)
         std::cout << "  " << l.code << "\t" << l.name << (l.isAdmin ? "\t高级用户" : "") << "\n";
+    engine::WriteDemoDesktopSettings(session->settings());
+    std::cout << "设置已改为显示全部日历提示和农历（" << session->settings().path() << "）\n";
     const auto report = engine::CheckBalances(session->connection());
     if (!report.ok()) {
         for (const auto& d : report.differences) std::cerr << engine::DescribeDifference(d) << "\n";

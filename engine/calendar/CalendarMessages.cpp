@@ -182,16 +182,54 @@ void InsertFestivals(Database& db)
             "insert into CalMsg(xlh,MDate,MType) select 0, 'M' || FDate, FSubject from FeastSun where FLunar = '阴历'");
 }
 
-std::vector<CalendarMessage> ReadBack(Database& db)
+// One CalMsg row as the list takes it.
+struct MessageRow {
+    std::string key;
+    int xlh = 0;
+    std::string line;   // "name=value"
+};
+
+std::vector<CalendarMessage> GroupRows(const std::vector<MessageRow>& rows)
 {
     std::vector<CalendarMessage> messages;
-    Statement q(db, "select MDate, MType, MValue from CalMsg where MDate <> '' order by MDate, xlh, rowid");
-    while (q.step()) {
-        const std::string_view key = q.view(0);
-        if (messages.empty() || messages.back().key != key) messages.push_back({std::string(key), {}});
-        messages.back().lines.push_back(q.text(1) + "=" + (q.isNull(2) ? std::string() : q.money(2).format()));
+    for (const auto& row : rows) {
+        if (messages.empty() || messages.back().key != row.key) messages.push_back({row.key, {}});
+        messages.back().lines.push_back(row.line);
     }
     return messages;
+}
+
+// The rows of CalMsg with a key, as "order by MDate, xlh, rowid" gives them;
+// withAmounts false reads only the lines without an amount (notes, festivals).
+std::vector<MessageRow> ReadRows(Database& db, bool withAmounts)
+{
+    std::vector<MessageRow> rows;
+    Statement q(db, std::string("select MDate, xlh, MType, MValue from CalMsg where MDate <> ''") +
+                        (withAmounts ? "" : " and MValue is null") + " order by MDate, xlh, rowid");
+    while (q.step())
+        rows.push_back({q.text(0), static_cast<int>(q.int64(1)),
+                        q.text(2) + "=" + (q.isNull(3) ? std::string() : q.money(3).format())});
+    return rows;
+}
+
+// The list of a full rebuild without reading the amounts back: the sums just
+// written, in the order they were inserted, merged with the notes and
+// festivals read from the table. The result is the table's own order, because
+// the amounts went in first (a smaller rowid) and the sort is stable.
+std::vector<CalendarMessage> ListAfterFullRebuild(Database& db, const std::array<int, KindCount>& xlh,
+                                                  const std::array<DaySums, KindCount>& sums)
+{
+    std::vector<MessageRow> rows;
+    for (int kind = 0; kind < KindCount; ++kind) {
+        const std::string name = std::string(kKindLabels[kind]) + "=";
+        for (const auto& [day, value] : sums[kind]) rows.push_back({DateKey(day), xlh[kind], name + Money::fromUnits(value).format()});
+    }
+    auto rest = ReadRows(db, false);
+    rows.insert(rows.end(), std::make_move_iterator(rest.begin()), std::make_move_iterator(rest.end()));
+    std::stable_sort(rows.begin(), rows.end(), [](const MessageRow& a, const MessageRow& b) {
+        return a.key != b.key ? a.key < b.key : a.xlh < b.xlh;
+    });
+    return GroupRows(rows);
 }
 
 } // namespace
@@ -219,15 +257,17 @@ std::vector<CalendarMessage> RebuildCalendarMessages(Database& db, const Calenda
     }
 
     Transaction tx(db);
+    std::array<DaySums, KindCount> sums;
     if (mode == CalendarRebuild::Full) {
         db.exec("delete from CalMsg");
-        InsertAmounts(db, xlh, SumLedger(db, xlh, user));
+        sums = SumLedger(db, xlh, user);
+        InsertAmounts(db, xlh, sums);
     } else {
         db.exec("delete from CalMsg where MValue is null");
     }
     if (notes) InsertNotes(db, notes, user);
     InsertFestivals(db);
-    auto messages = ReadBack(db);
+    auto messages = mode == CalendarRebuild::Full ? ListAfterFullRebuild(db, xlh, sums) : GroupRows(ReadRows(db, true));
     tx.commit();
     return messages;
 }

@@ -12,10 +12,12 @@
 // only the records whose Customer is himself; notes are always the user's own
 // plus everybody's public ones ("公开").
 //
-// Speed: income, expenses and transfers come from one pass over the ledger
-// that reads three columns, loans from a range of the record-number index and
-// open items from one pass over their table, all summed per kind and date in
-// memory, instead of one grouped statement per kind.
+// Speed: income, expenses and transfers come from one pass over the person
+// index, which carries the three columns they need (no wide rows are read),
+// loans from a range of the record-number index and open items from one pass
+// over their table, all summed per kind and date in memory, instead of one
+// grouped statement per kind. The full rebuild lists the sums it wrote from
+// memory and reads back only the notes and festivals.
 //
 // Failures: a database error propagates as engine::Error and the table is left
 // as it was (the rebuild runs in one transaction).

@@ -147,6 +147,9 @@ private:
     void tick(long long n);
     // Money lent and borrowed, with their repayments.
     void addLoans(long firstDay, long lastDay);
+    // Notes around the last day, public and private, and the family's own
+    // festivals beside the built-in ones.
+    void addNotesAndFestivals(long lastDay);
 
     Database& m_db;
     const DemoOptions& m_options;
@@ -568,6 +571,58 @@ void DemoWriter::addLoans(long firstDay, long lastDay)
     }
 }
 
+void DemoWriter::addNotesAndFestivals(long lastDay)
+{
+    struct DemoNote {
+        int person;
+        int offset;   // days from the last day
+        const char* subject;
+        const char* matter;
+        bool isPublic;
+    };
+    const DemoNote notes[] = {
+        {0, -12, "车辆保养", "去4S店做两万公里保养，记得带保养手册。", false},
+        {1, -6, "家长会", "周五下午三点，子涵班级家长会，李娜参加。", true},
+        {3, -2, "社区体检", "社区医院免费体检，空腹，带身份证和医保卡。", true},
+        {0, 0, "交物业费", "本季度物业费和停车费一起交，约 1,260 元。", true},
+        {1, 3, "体检预约", "单位年度体检，已约上午八点。", false},
+        {2, 5, "同学聚会", "初中同学聚会，AA 制，带 100 元。", false},
+        {0, 9, "房贷还款日", "确认工资卡余额足够扣款。", true},
+        {3, 14, "买菜清单", "周末包饺子：韭菜、鸡蛋、虾仁、面粉。", true},
+    };
+    // A database of the base layout gets the notes' visibility with its
+    // first upgrade; until then its notes are private.
+    const bool hasType = m_db.hasColumn("Notepad", "NType");
+    Statement note(m_db, hasType ? "insert into Notepad(NDate,NUserId,NSubject,NMatter,NType) values(:d,:u,:s,:m,:t)"
+                                 : "insert into Notepad(NDate,NUserId,NSubject,NMatter) values(:d,:u,:s,:m)");
+    for (const auto& n : notes) {
+        note.reset();
+        note.bind(":d", dateText(civilFromDays(lastDay + n.offset))).bind(":u", m_people[n.person].id)
+            .bind(":s", n.subject).bind(":m", n.matter);
+        if (hasType) note.bind(":t", n.isPublic ? "公开" : "私有");
+        note.exec();
+    }
+    struct DemoFestival {
+        const char* date;
+        const char* calendar;
+        const char* subject;
+        const char* matter;
+    };
+    const DemoFestival festivals[] = {
+        {"03-08", "阳历", "妇女节", " "},
+        {"03-12", "阳历", "植树节", " "},
+        {"06-18", "阳历", "结婚纪念日", "张伟和李娜的结婚纪念日 "},
+        {"06-21", "阳历", "子涵生日", " "},
+        {"01-30", "阴历", "奶奶生日", "王秀英按农历过生日 "},
+    };
+    Statement festival(m_db, "insert into FeastSun(FDate,FLunar,FSubject,FMatter) select :d,:c,:s,:m"
+                             " where not exists (select 1 from FeastSun where FDate=:d and FLunar=:c)");
+    for (const auto& f : festivals) {
+        festival.reset();
+        festival.bind(":d", f.date).bind(":c", f.calendar).bind(":s", f.subject).bind(":m", f.matter).exec();
+    }
+}
+
 DemoSummary DemoWriter::run()
 {
     if (m_db.scalarInt("select count(*) from consume_record") > 0)
@@ -616,6 +671,7 @@ DemoSummary DemoWriter::run()
     for (long z = firstDay; z <= lastDay; ++z) day(z);
     addLoans(firstDay, lastDay);
     addBudgetOverruns(lastDay);
+    addNotesAndFestivals(lastDay);
     tx.commit();
 
     DemoSummary summary;

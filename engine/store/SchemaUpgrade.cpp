@@ -49,7 +49,11 @@ const std::vector<std::pair<std::string, std::string>> kIndexes = {
     {"ix_consume_rdate", "create index if not exists ix_consume_rdate on consume_record(Rdate)"},
     {"ix_consume_bank", "create index if not exists ix_consume_bank on consume_record(BankId, Rdate)"},
     {"ix_consume_user", "create index if not exists ix_consume_user on consume_record(userid, Rdate)"},
-    {"ix_consume_customer", "create index if not exists ix_consume_customer on consume_record(Customer, Rdate)"},
+    // A person's lines by date; it also carries the number and the amount, so
+    // that the calendar's pass over every line reads the index alone instead
+    // of the wide rows.
+    {"ix_consume_person",
+     "create index if not exists ix_consume_person on consume_record(Customer, Rdate, recordid, Rmoney)"},
     {"ix_consume_tree", "create index if not exists ix_consume_tree on consume_record(TreeNodeID)"},
     {"ix_consume_typeid", "create index if not exists ix_consume_typeid on consume_record(TypeId)"},
     {"ix_fixedsz_id", "create index if not exists ix_fixedsz_id on fixedsz(fixedid)"},
@@ -277,6 +281,8 @@ std::vector<Step> buildSteps(bool& notepadWasMissing)
                        if (!l.hasIndex(name)) return true;
                    return false;
                }, {}};
+        // The person index of earlier versions, which ix_consume_person replaces.
+        s.statements.push_back("drop index if exists ix_consume_customer");
         for (const auto& [name, sql] : kIndexes) s.statements.push_back(sql);
         steps.push_back(std::move(s));
     }

@@ -209,6 +209,31 @@ TEST_F(CalendarMessagesTest, NotesOnlyRebuildRenewsNotesAndFestivalsAndKeepsAmou
               expected);
 }
 
+TEST_F(CalendarMessagesTest, TheFullRebuildListsExactlyWhatTheTableHolds)
+{
+    // The full rebuild lists its sums from memory; a notes-only rebuild with
+    // nothing changed reads every line back from the table. Both must agree,
+    // festivals and notes among the amounts included, whatever the order.
+    note("2024-03-20", AdminUserId, "还款提醒", "私有");
+    const CalendarKindSettings orders[] = {
+        allOn(),
+        {{CalendarNotes, true}, {CalendarLentDue, true}, {CalendarExpense, true}, {CalendarIncome, true},
+         {CalendarTransfer, true}, {CalendarBorrowedDue, true}},
+    };
+    for (const auto& kinds : orders) {
+        for (const LoggedInUser& user : {admin, personA}) {
+            const auto full = RebuildCalendarMessages(*db, kinds, user);
+            ASSERT_FALSE(dayLines(full).empty());
+            const auto table = RebuildCalendarMessages(*db, kinds, user, CalendarRebuild::NotesOnly);
+            ASSERT_EQ(full.size(), table.size()) << user.UserId;
+            for (std::size_t i = 0; i < full.size(); ++i) {
+                EXPECT_EQ(full[i].key, table[i].key);
+                EXPECT_EQ(full[i].lines, table[i].lines) << full[i].key;
+            }
+        }
+    }
+}
+
 TEST_F(CalendarMessagesTest, KindsComeFromTheSettingsFileInFileOrder)
 {
     SettingsFile settings(tmp.file("Quorvanta.ini"));

@@ -65,4 +65,20 @@ TEST(CliCalendar, PrintsTheMonthAsTheUserSeesIt)
     EXPECT_NE(calendar("2024-13").output.find("月份“2024-13”不对"), std::string::npos);
 }
 
+TEST(CliCalendar, ADemoHouseholdShowsEveryKindOfHint)
+{
+    testsupport::TempFolder tmp;
+    const std::string home = tmp.file("home");
+    const auto demo = runCommand(cli() + " demo --years 1 --end 2024-05-31 --home '" + home + "'");
+    ASSERT_EQ(demo.exitCode, 0) << demo.output;
+    // The demo's settings switch every hint kind on; the month of its last day
+    // shows income, expenses, transfers and the household's public notes.
+    const auto r = runCommand(cli() + " calendar 2024-05 --home '" + home + "'");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* line : {"\t收入 ", "\t支出 ", "\t转账 ", "\t劳动节\n", "\t家长会\n", "\t交物业费\n"})
+        EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+    // A private note of another person stays hidden from the administrator.
+    EXPECT_EQ(r.output.find("\t体检预约\n"), std::string::npos);
+}
+
 } // namespace

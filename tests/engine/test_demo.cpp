@@ -4,7 +4,9 @@
 #include "engine/Error.h"
 #include "engine/ledger/BalanceChecker.h"
 #include "engine/ledger/DemoData.h"
+#include "engine/calendar/CalendarMessages.h"
 #include "engine/shell/Login.h"
+#include "engine/store/SchemaUpgrade.h"
 
 namespace {
 
@@ -77,3 +79,46 @@ TEST(DemoData, ScalesToTheRequestedNumberOfLines)
 }
 
 } // namespace
+
+TEST(DemoData, TheCalendarHasNotesOfBothKindsAndTheFamilysFestivals)
+{
+    testsupport::TempFolder folder;
+    auto db = testsupport::makeDatabase(folder.file("a.mdb"));
+    ASSERT_TRUE(engine::RunSchemaUpgrade(*db).ok);
+    const auto seeded = db->scalarInt("select count(*) from FeastSun");
+    engine::DemoOptions options;
+    options.years = 1;
+    options.endDate = "2024-05-31";
+    engine::FillDemoData(*db, options);
+
+    EXPECT_GT(db->scalarInt("select count(*) from FeastSun"), seeded);
+    EXPECT_EQ(db->scalarInt("select count(*) from (select FDate, FLunar from FeastSun group by 1, 2 having count(*) > 1)"), 0);
+    // With every hint kind on, the last day's month shows amounts and notes.
+    engine::CalendarKindSettings kinds;
+    for (const char* label : {engine::CalendarIncome, engine::CalendarExpense, engine::CalendarTransfer,
+                              engine::CalendarLentDue, engine::CalendarBorrowedDue, engine::CalendarNotes})
+        kinds.push_back({label, true});
+    const auto head = engine::FindUserByCode(*db, "zhangwei");
+    const auto daughter = engine::FindUserByCode(*db, "zihan");
+    ASSERT_TRUE(head && daughter);
+    // Each sees the public notes and his own private ones, not another's.
+    const auto privateOf = [&](const engine::LoggedInUser& writer) {
+        return db->scalarText("select NSubject from Notepad where NType='私有' and NUserId='" + writer.UserId + "' limit 1");
+    };
+    const auto shows = [&](const engine::LoggedInUser& user, const std::string& subject) {
+        engine::RebuildCalendarMessages(*db, kinds, user);
+        return db->scalarInt("select count(*) from CalMsg where MValue is null and MDate like '2024-%' and MType='" +
+                             subject + "'") > 0;
+    };
+    const std::string publicNote = db->scalarText("select NSubject from Notepad where NType='公开' limit 1");
+    ASSERT_FALSE(publicNote.empty());
+    ASSERT_FALSE(privateOf(*head).empty());
+    ASSERT_FALSE(privateOf(*daughter).empty());
+    EXPECT_TRUE(shows(*head, publicNote));
+    EXPECT_TRUE(shows(*daughter, publicNote));
+    EXPECT_TRUE(shows(*head, privateOf(*head)));
+    EXPECT_FALSE(shows(*daughter, privateOf(*head)));
+    EXPECT_TRUE(shows(*daughter, privateOf(*daughter)));
+    // Amounts reach the calendar too.
+    EXPECT_GT(db->scalarInt("select count(*) from CalMsg where MType='支出' and MDate like '2024-05-%'"), 0);
+}

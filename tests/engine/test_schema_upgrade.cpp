@@ -164,7 +164,7 @@ TEST(SchemaUpgrade, NewAndOlderDatabasesEndWithEveryIndex)
 {
     // The indexes the ledger's queries need on a large ledger.
     const std::vector<std::string> expected = {
-        "ix_consume_recordid", "ix_consume_rdate", "ix_consume_bank", "ix_consume_user", "ix_consume_customer",
+        "ix_consume_recordid", "ix_consume_rdate", "ix_consume_bank", "ix_consume_user", "ix_consume_person",
         "ix_consume_tree",     "ix_consume_typeid", "ix_fixedsz_id", "ix_tree_code",   "ix_tree_id",
         "ix_userdoc_id",       "ix_userdoc_code",  "ix_bank_id",     "ix_maxsn_prefix", "ix_budget",
         "ix_calmsg",           "ix_notepad",       "ix_menus",       "ix_stock_record_id"};
@@ -180,11 +180,14 @@ TEST(SchemaUpgrade, NewAndOlderDatabasesEndWithEveryIndex)
     expectAll(*db, "in a new database");
 
     // An older database that has some of the indexes, the menu's among them,
-    // gets the ones it lacks.
-    db->exec("drop index ix_stock_record_id; drop index ix_consume_typeid; drop index ix_budget");
+    // gets the ones it lacks; its narrower person index goes.
+    db->exec("drop index ix_stock_record_id; drop index ix_consume_typeid; drop index ix_budget;"
+             " drop index ix_consume_person; create index ix_consume_customer on consume_record(Customer, Rdate)");
     const auto result = RunSchemaUpgrade(*db);
     ASSERT_TRUE(result.ok) << result.message;
     expectAll(*db, "after upgrading an older database");
+    const auto names = db->indexNames();
+    EXPECT_EQ(std::find(names.begin(), names.end(), "ix_consume_customer"), names.end());
 
     // Record numbers and counter prefixes are unique by index.
     db->exec("insert into consume_record(recordid, Rmoney) values('XFH00000001', 1)");
