@@ -18,6 +18,8 @@
 //    once, in the same transaction.
 //  - The quick search matches the searched text as plain text: quotes, "%",
 //    "_" and "*" find themselves; letters A-Z match either case.
+//  - A database made on this start lacks the visibility column until the next
+//    start's upgrade: its notes are saved without one and read as "".
 //  - Failures are thrown as engine::Error with a text for the user.
 #pragma once
 #include <optional>

@@ -368,41 +368,58 @@ void shootLoanWindows(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
         answers.clear();
     }
 }
-// The note card on the user's latest note (a new one typed in when the user
-// has none), another user's public note as the card shows it read-only, and
-// the list of the user's notes.
+// The notepad as the member with the most notes sees it: the card on his
+// latest note (a new one typed in when nobody has notes), another member's
+// public note shown read-only, and the list of his notes.
 void shootNotepad(ui::MainWindow& main, engine::Session& session)
 {
-    const auto notes = engine::ListNotes(session.connection(), session.CurrentUser.UserId);
+    engine::Database& db = session.connection();
+    const engine::LoggedInUser loggedIn = session.CurrentUser;
+    const auto people = engine::ListPeople(db, loggedIn);
+    std::vector<engine::Note> notes;
+    for (const auto& person : people) {
+        auto theirs = engine::ListNotes(db, person.UserId);
+        if (theirs.size() <= notes.size()) continue;
+        notes = std::move(theirs);
+        session.CurrentUser.UserId = person.UserId;
+        session.CurrentUser.UserName = person.UserName;
+    }
     const QString me = QString::fromStdString(session.CurrentUser.UserId);
-    {
-        const bool any = !notes.empty();
-        ui::NoteDialog card(session, me, any ? QString::fromStdString(notes.back().NSubject) : QStringLiteral("***"),
-                            any ? QDate::fromString(QString::fromStdString(notes.back().NDate), QStringLiteral("yyyy-MM-dd"))
-                                : QDate::currentDate(),
-                            &main);
-        if (!any) {
-            card.subjectEdit()->setText(QStringLiteral("交物业费"));
-            card.textEdit()->setPlainText(QStringLiteral("月底前到物业中心交下半年物业费，带上缴费单。"));
-        }
+    const auto dayOf = [](const engine::Note& n) {
+        return QDate::fromString(QString::fromStdString(n.NDate), QStringLiteral("yyyy-MM-dd"));
+    };
+    if (notes.empty()) {
+        ui::NoteDialog card(session, me, QStringLiteral("***"), QDate::currentDate(), &main);
+        card.subjectEdit()->setText(QStringLiteral("交物业费"));
+        card.textEdit()->setPlainText(QStringLiteral("月底前到物业中心交下半年物业费，带上缴费单。"));
+        shoot(&card, QStringLiteral("85-记事本"));
+    } else {
+        ui::NoteDialog card(session, me, QString::fromStdString(notes.back().NSubject), dayOf(notes.back()), &main);
         shoot(&card, QStringLiteral("85-记事本"));
     }
-    // Somebody else's public note, as the card shows it to this user.
-    for (const auto& person : engine::ListPeople(session.connection(), session.CurrentUser)) {
+    for (const auto& person : people) {
         if (person.UserId == session.CurrentUser.UserId) continue;
-        const auto theirs = engine::ListNotes(session.connection(), person.UserId);
+        const auto theirs = engine::ListNotes(db, person.UserId);
         const auto shown = std::find_if(theirs.begin(), theirs.end(),
                                         [](const engine::Note& n) { return n.NType == engine::NotePublic; });
         if (shown == theirs.end()) continue;
         ui::NoteDialog card(session, QString::fromStdString(shown->NUserId), QString::fromStdString(shown->NSubject),
-                            QDate::fromString(QString::fromStdString(shown->NDate), QStringLiteral("yyyy-MM-dd")), &main);
+                            dayOf(*shown), &main);
         shoot(&card, QStringLiteral("85-记事本-他人公开"));
         break;
     }
     if (!notes.empty()) {
         ui::NoteListDialog list(notes, &main);
+        // The tool's screen is smaller than the 1280 x 800 the pictures stand
+        // for: widen the list to its columns as such a screen would let it.
+        list.show();
+        settle();
+        int width = list.width() - list.grid()->viewport()->width();
+        for (int c : list.grid()->visibleColumns()) width += list.grid()->columnWidth(c);
+        list.resize(std::clamp(width, list.width(), 1240), list.height());
         shoot(&list, QStringLiteral("86-记事本明细"));
     }
+    session.CurrentUser = loggedIn;
 }
 
 // The start desktop in each of the four themes, maximised in the main window,
@@ -508,9 +525,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     ui::InitResources();
     QString home;
-    // "flow": the flow windows alone, "flow-account" the account flow alone,
-    // "desktop" the start desktop alone
-    // (for measuring them).
+    // "flow": the flow windows alone, "flow-account" the account flow alone
+    // (for measuring them); "notes": the notepad's dialogs alone; "desktop":
+    // the start desktop alone.
     QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
@@ -559,6 +576,10 @@ int main(int argc, char** argv)
     if (only.startsWith(QStringLiteral("flow"))) {
         ui::ScriptedAnswerer answers;
         shootFlow(main, session, only == QStringLiteral("flow-account"));
+        return g_count > 0 ? 0 : 1;
+    }
+    if (only == QStringLiteral("notes")) {
+        shootNotepad(main, session);
         return g_count > 0 ? 0 : 1;
     }
     if (only == QStringLiteral("desktop")) {
