@@ -68,6 +68,7 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include "ui/settings/MenuMaintenanceWindow.h"
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -520,6 +521,22 @@ void shootSettingsDialogs(engine::Session& session)
     }
 }
 
+// ---- Menu maintenance with the administrator's menu loaded and open, the
+// lending entry selected.
+void shootMenuMaintenance(ui::MainWindow& main)
+{
+    ui::RunCommand(QStringLiteral("菜单维护"), QString());
+    settle(150);
+    auto* sub = main.mdiArea()->activeSubWindow();
+    auto* window = sub ? qobject_cast<ui::MenuMaintenanceWindow*>(sub->widget()) : nullptr;
+    if (!window) return;
+    window->personBox()->setCurrentIndex(window->personBox()->findText(QStringLiteral("系统管理员")));
+    if (QTreeWidgetItem* item = window->findItem(QStringLiteral("借出登记"))) window->treeView()->setCurrentItem(item);
+    settle(150);
+    save(main.grab().toImage(), QStringLiteral("95-菜单维护"));
+    main.mdiArea()->closeAllSubWindows();
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -673,6 +690,7 @@ int main(int argc, char** argv)
     shootNotepad(main, session);
     shootFestivals(main, session);
     shootSettingsDialogs(session);
+    shootMenuMaintenance(main);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
