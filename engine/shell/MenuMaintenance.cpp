@@ -1,7 +1,6 @@
 #include "engine/shell/MenuMaintenance.h"
 
 #include "engine/Error.h"
-#include "engine/shell/StringTable.h"
 #include "engine/store/Database.h"
 #include "engine/store/TextRules.h"
 
@@ -14,23 +13,6 @@ namespace {
 
 constexpr std::string_view kPositionAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr const char* kDefaultOwner = "standard";
-
-std::vector<MenuNode> readRows(Database& db, const std::string& user)
-{
-    std::vector<MenuNode> rows;
-    Statement q(db, "select MUser, MSerial, MCode, MImage, MHint from Menus where MUser = :UserId order by MSerial");
-    q.bind(":UserId", user);
-    while (q.step()) {
-        MenuNode n;
-        n.serial = Trimmed(q.text(1));
-        n.code = q.integer(2);
-        n.image = q.isNull(3) ? -1 : q.integer(3);
-        n.hint = Trimmed(q.text(4));
-        n.caption = LoadStr(n.code);
-        rows.push_back(std::move(n));
-    }
-    return rows;
-}
 
 // Places rows (in serial order) into a tree: a longer serial than the row
 // before makes a child of it, an equal one a sibling, a shorter one a sibling
@@ -96,9 +78,9 @@ std::vector<MenuOwner> ListMenuOwners(Database& db)
 PersonMenu LoadPersonMenu(Database& db, const std::string& userId)
 {
     PersonMenu menu;
-    auto rows = readRows(db, userId);
+    auto rows = ReadMenuRows(db, userId);
     if (rows.empty()) {
-        rows = readRows(db, kDefaultOwner);
+        rows = ReadMenuRows(db, kDefaultOwner);
         menu.fromDefault = true;
     }
     menu.tree = placeRows(std::move(rows));
@@ -110,7 +92,7 @@ std::vector<MenuNode> PickableFunctions(Database& db, const std::vector<MenuNode
     std::set<int> present;
     collectCodes(menu, present);
     std::vector<MenuNode> pickable;
-    for (auto& row : readRows(db, kDefaultOwner))
+    for (auto& row : ReadMenuRows(db, kDefaultOwner))
         if (!present.count(row.code)) pickable.push_back(std::move(row));
     return pickable;
 }

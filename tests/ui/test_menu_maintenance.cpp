@@ -11,6 +11,7 @@
 #include "engine/store/PasswordScrambler.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/kit/DataGrid.h"
+#include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/settings/FunctionPickerDialog.h"
 #include "ui/settings/MenuMaintenanceWindow.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QtTest>
 
 #include <memory>
@@ -105,8 +107,13 @@ private:
         QCOMPARE(view->currentItem(), item);
     }
 
+    // A key pressed in the tree; shortcuts reach only the active window.
     static void press(MenuMaintenanceWindow& w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
+        if (QApplication::activeWindow() != &w) {
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
         w.treeView()->setFocus();
         QTest::keyClick(w.treeView(), Qt::Key(key), modifiers);
     }
@@ -349,6 +356,7 @@ private slots:
         // tree deletes nothing.
         select(w, QStringLiteral("收入登记"));
         answers.clear();
+        w.personBox()->setFocus();
         QTest::keyClick(w.personBox(), Qt::Key_Delete);
         QVERIFY(w.findItem(QStringLiteral("收入登记")));
         QVERIFY(answers.messages().empty());
@@ -380,6 +388,18 @@ private slots:
             QApplication::sendEvent(view->viewport(), &move);
             return move.isAccepted();
         };
+        // One whole drag as Qt delivers it: entering the tree, moving to the
+        // point, dropping there (the drop is sent even where the move was
+        // refused).
+        auto dragTo = [&](const QPoint& at) {
+            QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &move);
+            QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &drop);
+            return enter.isAccepted() && move.isAccepted() && drop.isAccepted();
+        };
         QDragEnterEvent enter(pointOf(help), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &enter);
         QVERIFY(enter.isAccepted());
@@ -388,15 +408,13 @@ private slots:
         QVERIFY(!dragOver(lend));      // its child
         QVERIFY(!dragOver(w.findItem(QStringLiteral("借出还款"))));   // its grandchild
 
-        // A drop on a descendant that arrives anyway changes nothing.
-        QDropEvent refused(pointOf(lend), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &refused);
+        // A drop on a descendant changes nothing.
+        QVERIFY(!dragTo(pointOf(lend)));
         QVERIFY(!entries->parent());
         QVERIFY(!w.isModified());
 
         const int entryChildren = entries->childCount();
-        QDropEvent drop(pointOf(help), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &drop);
+        QVERIFY(dragTo(pointOf(help)));
         QCOMPARE(entries->parent(), help);
         QCOMPARE(help->indexOfChild(entries), help->childCount() - 1);
         QCOMPARE(entries->childCount(), entryChildren);
@@ -407,8 +425,7 @@ private slots:
         view->collapseAll();
         const QPoint below(10, view->viewport()->height() - 3);
         QVERIFY(!view->itemAt(below));
-        QDropEvent toEnd(below, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view->viewport(), &toEnd);
+        QVERIFY(dragTo(below));
         QCOMPARE(view->topLevelItem(view->topLevelItemCount() - 1), lend);
         view->setDraggedItem(nullptr);
     }
@@ -431,7 +448,7 @@ private slots:
         QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("保存(&S)")));
         QCOMPARE(answers.lastText(), QStringLiteral("菜单保存失败！\n不许保存"));
         QCOMPARE(m_home->db().scalarText("select MSerial from Menus where MUser='HRH00000002' and MCode=1014"),
-                 std::string("0101"));
+                 std::string("0000"));
         QVERIFY(w.isModified());
 
         // Closing unsaved asks; Cancel keeps the window open, OK closes it.
@@ -442,7 +459,9 @@ private slots:
 
         // Another person while unsaved asks too; Cancel keeps the menu shown.
         answers.queueAnswer(MessageAnswer::Cancel);
-        choosePerson(w, QStringLiteral("系统管理员"));
+        w.personBox()->setFocus();
+        QTest::keyClick(w.personBox(), Qt::Key_Down);
+        QCOMPARE(answers.lastText(), QStringLiteral("已经修改，尚未保存。是否放弃修改，装载所选人员的菜单？"));
         QCOMPARE(answers.messages().back().buttons, ui::MessageButtons::OkCancel);
         QCOMPARE(w.owner(), QStringLiteral("HRH00000002"));
         QCOMPARE(w.personBox()->currentText(), QStringLiteral("小明"));

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QColor>
 #include <QComboBox>
 #include <QDrag>
 #include <QDragMoveEvent>
@@ -26,6 +27,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace ui {
@@ -51,6 +53,22 @@ void restoreExpanded(QTreeWidgetItem* item, const QSet<QTreeWidgetItem*>& expand
 {
     item->setExpanded(expanded.contains(item));
     for (int i = 0; i < item->childCount(); ++i) restoreExpanded(item->child(i), expanded);
+}
+
+// Where an item stands among its siblings (the top level when it has no parent).
+struct Siblings {
+    QTreeWidget* view;
+    QTreeWidgetItem* parent;
+    int index;
+    int count;
+    QTreeWidgetItem* at(int i) const { return parent ? parent->child(i) : view->topLevelItem(i); }
+};
+
+Siblings siblingsOf(QTreeWidget* view, QTreeWidgetItem* item)
+{
+    QTreeWidgetItem* parent = item->parent();
+    if (parent) return {view, parent, parent->indexOfChild(item), parent->childCount()};
+    return {view, nullptr, view->indexOfTopLevelItem(item), view->topLevelItemCount()};
 }
 
 engine::MenuNode nodeOf(const QTreeWidgetItem* item)
@@ -317,15 +335,23 @@ void MenuMaintenanceWindow::personChosen(int index)
 QTreeWidgetItem* MenuMaintenanceWindow::newItem(const engine::MenuNode& node)
 {
     auto* item = new QTreeWidgetItem;
-    const QString caption = Utf8(node.caption);
+    // A separator shows as a line; its caption is no name to edit.
+    const bool separator = node.code == engine::menucode::Separator;
+    const QString caption = separator ? QString(12, QChar(0x2500)) : Utf8(node.caption);
     item->setText(0, caption);
     item->setData(0, ShownTextRole, caption);
     item->setData(0, CodeRole, node.code);
     item->setData(0, ImageRole, node.image);
     item->setData(0, HintRole, Utf8(node.hint));
     item->setIcon(0, MenuImage(node.image));
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
-                   | Qt::ItemIsDropEnabled);
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled | Qt::ItemIsDropEnabled;
+    if (!separator) flags |= Qt::ItemIsEditable;
+    item->setFlags(flags);
+    const auto& hidden = engine::EditionHiddenMenuCodes();
+    if (separator || std::find(hidden.begin(), hidden.end(), node.code) != hidden.end())
+        item->setForeground(0, QColor(0x80, 0x80, 0x80));
+    if (!separator && std::find(hidden.begin(), hidden.end(), node.code) != hidden.end())
+        item->setToolTip(0, QStringLiteral("本版本不提供此功能"));
     for (const auto& child : node.children) item->addChild(newItem(child));
     return item;
 }
@@ -418,8 +444,8 @@ void MenuMaintenanceWindow::pickAndPlace(Place where)
     m_building = true;
     switch (where) {
     case Place::Before: {
-        QTreeWidgetItem* parent = current->parent();
-        place(item, parent, parent ? parent->indexOfChild(current) : m_view->indexOfTopLevelItem(current));
+        const Siblings s = siblingsOf(m_view, current);
+        place(item, s.parent, s.index);
         break;
     }
     case Place::AfterSiblings: place(item, current ? current->parent() : nullptr, -1); break;
@@ -440,60 +466,51 @@ void MenuMaintenanceWindow::deleteCurrent()
     if (!MessageService::confirm(this, text)) return;
     // The neighbour that takes the selection: the next sibling, else the
     // previous one, else the parent.
-    QTreeWidgetItem* parent = item->parent();
-    const int index = parent ? parent->indexOfChild(item) : m_view->indexOfTopLevelItem(item);
-    const int count = parent ? parent->childCount() : m_view->topLevelItemCount();
-    auto sibling = [&](int i) { return parent ? parent->child(i) : m_view->topLevelItem(i); };
-    QTreeWidgetItem* next = index + 1 < count ? sibling(index + 1) : index > 0 ? sibling(index - 1) : parent;
+    const Siblings s = siblingsOf(m_view, item);
+    QTreeWidgetItem* next = s.index + 1 < s.count ? s.at(s.index + 1) : s.index > 0 ? s.at(s.index - 1) : s.parent;
     m_building = true;
     delete item;
     m_building = false;
     changed(next);
 }
 
-void MenuMaintenanceWindow::moveUp()
+QTreeWidgetItem* MenuMaintenanceWindow::currentForMove()
 {
     m_view->finishEditing();
-    QTreeWidgetItem* item = m_view->currentItem();
+    return m_view->currentItem();
+}
+
+void MenuMaintenanceWindow::moveUp()
+{
+    QTreeWidgetItem* item = currentForMove();
     if (!item) return;
-    QTreeWidgetItem* parent = item->parent();
-    const int index = parent ? parent->indexOfChild(item) : m_view->indexOfTopLevelItem(item);
-    if (index > 0) relocate(item, parent, index - 1);
+    const Siblings s = siblingsOf(m_view, item);
+    if (s.index > 0) relocate(item, s.parent, s.index - 1);
 }
 
 void MenuMaintenanceWindow::moveDown()
 {
-    m_view->finishEditing();
-    QTreeWidgetItem* item = m_view->currentItem();
+    QTreeWidgetItem* item = currentForMove();
     if (!item) return;
-    QTreeWidgetItem* parent = item->parent();
-    const int index = parent ? parent->indexOfChild(item) : m_view->indexOfTopLevelItem(item);
-    const int count = parent ? parent->childCount() : m_view->topLevelItemCount();
     // The next sibling goes before the node: the node ends one place lower.
-    if (index + 1 < count) relocate(item, parent, index + 1);
+    const Siblings s = siblingsOf(m_view, item);
+    if (s.index + 1 < s.count) relocate(item, s.parent, s.index + 1);
 }
 
 void MenuMaintenanceWindow::moveIn()
 {
-    m_view->finishEditing();
-    QTreeWidgetItem* item = m_view->currentItem();
+    QTreeWidgetItem* item = currentForMove();
     if (!item) return;
-    QTreeWidgetItem* parent = item->parent();
-    const int index = parent ? parent->indexOfChild(item) : m_view->indexOfTopLevelItem(item);
-    const int count = parent ? parent->childCount() : m_view->topLevelItemCount();
-    if (index + 1 >= count) return;
-    QTreeWidgetItem* next = parent ? parent->child(index + 1) : m_view->topLevelItem(index + 1);
-    relocate(item, next, -1);
+    const Siblings s = siblingsOf(m_view, item);
+    if (s.index + 1 < s.count) relocate(item, s.at(s.index + 1), -1);
 }
 
 void MenuMaintenanceWindow::moveOut()
 {
-    m_view->finishEditing();
-    QTreeWidgetItem* item = m_view->currentItem();
+    QTreeWidgetItem* item = currentForMove();
     if (!item || !item->parent()) return;
-    QTreeWidgetItem* parent = item->parent();
-    QTreeWidgetItem* grand = parent->parent();
-    relocate(item, grand, grand ? grand->indexOfChild(parent) : m_view->indexOfTopLevelItem(parent));
+    const Siblings s = siblingsOf(m_view, item->parent());
+    relocate(item, s.parent, s.index);
 }
 
 bool MenuMaintenanceWindow::dropItem(QTreeWidgetItem* item, QTreeWidgetItem* target)

@@ -94,6 +94,8 @@ private:
     bool save();
     void pickAndPlace(Place place);
     void deleteCurrent();
+    // The selected node, with an in-place edit taken over first.
+    QTreeWidgetItem* currentForMove();
     void moveUp();
     void moveDown();
     void moveIn();

@@ -544,7 +544,7 @@ int main(int argc, char** argv)
     QString home;
     // "flow": the flow windows alone, "flow-account" the account flow alone
     // (for measuring them); "notes": the notepad's dialogs alone; "desktop":
-    // the start desktop alone.
+    // the start desktop alone; "menus": menu maintenance alone.
     QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
@@ -597,6 +597,11 @@ int main(int argc, char** argv)
     }
     if (only == QStringLiteral("notes")) {
         shootNotepad(main, session);
+        return g_count > 0 ? 0 : 1;
+    }
+    if (only == QStringLiteral("menus")) {
+        ui::ScriptedAnswerer answers;
+        shootMenuMaintenance(main);
         return g_count > 0 ? 0 : 1;
     }
     if (only == QStringLiteral("desktop")) {
