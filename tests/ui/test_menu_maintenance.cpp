@@ -174,6 +174,20 @@ private slots:
         QCOMPARE(answers.lastText(), kSaved);
         QVERIFY(!w.isModified());
 
+        // A caption edited in place marks the menu changed, but the row keeps
+        // its function, so the main menu keeps the function's name.
+        select(w, QStringLiteral("支出登记"));
+        press(w, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != w.treeView());
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, QStringLiteral("Mine"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(w.findItem(QStringLiteral("Mine")));   // the editor hands its text over queued
+        QVERIFY(w.isModified());
+        QVERIFY(testsupport::pressToolbarButton(&w, QStringLiteral("保存(&S)")));
+        QVERIFY(!w.isModified());
+
         // The main window of that person shows the saved order at its next
         // start; other people keep theirs.
         m_home->loginAs("HRH00000002");
