@@ -68,6 +68,7 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include "ui/settings/FunctionPickerDialog.h"
 #include "ui/settings/MenuMaintenanceWindow.h"
 #include <QPushButton>
 #include <QLabel>
@@ -522,8 +523,9 @@ void shootSettingsDialogs(engine::Session& session)
 }
 
 // ---- Menu maintenance with the administrator's menu loaded and open, the
-// lending entry selected.
-void shootMenuMaintenance(ui::MainWindow& main)
+// lending entry selected; then the function picker, offering what three
+// deleted entries leave to pick.
+void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
 {
     ui::RunCommand(QStringLiteral("菜单维护"), QString());
     settle(150);
@@ -534,7 +536,25 @@ void shootMenuMaintenance(ui::MainWindow& main)
     if (QTreeWidgetItem* item = window->findItem(QStringLiteral("借出登记"))) window->treeView()->setCurrentItem(item);
     settle(150);
     save(main.grab().toImage(), QStringLiteral("95-菜单维护"));
+
+    for (const char* gone : {"银行转帐", "关于", "数据备份"}) {
+        if (QTreeWidgetItem* item = window->findItem(QString::fromUtf8(gone))) {
+            window->treeView()->setCurrentItem(item);
+            answers.queueAnswer(ui::MessageAnswer::Ok);
+            window->action(QStringLiteral("MDelete"))->trigger();
+        }
+    }
+    QTimer::singleShot(300, [] {
+        if (auto* picker = qobject_cast<ui::FunctionPickerDialog*>(QApplication::activeModalWidget())) {
+            save(picker->grab().toImage(), QStringLiteral("96-可选择功能"));
+            picker->reject();
+        }
+    });
+    window->action(QStringLiteral("MInsert"))->trigger();
+    // The close question: leave without saving.
+    answers.queueAnswer(ui::MessageAnswer::Ok);
     main.mdiArea()->closeAllSubWindows();
+    answers.clear();
 }
 
 int main(int argc, char** argv)
@@ -601,7 +621,7 @@ int main(int argc, char** argv)
     }
     if (only == QStringLiteral("menus")) {
         ui::ScriptedAnswerer answers;
-        shootMenuMaintenance(main);
+        shootMenuMaintenance(main, answers);
         return g_count > 0 ? 0 : 1;
     }
     if (only == QStringLiteral("desktop")) {
@@ -695,7 +715,7 @@ int main(int argc, char** argv)
     shootNotepad(main, session);
     shootFestivals(main, session);
     shootSettingsDialogs(session);
-    shootMenuMaintenance(main);
+    shootMenuMaintenance(main, answers);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
