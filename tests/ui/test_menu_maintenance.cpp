@@ -155,11 +155,13 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("菜单维护"));
         QCOMPARE(w.treeView()->topLevelItemCount(), 0);   // nothing before a person is chosen
         QCOMPARE(w.personBox()->count(), 2);
+        QVERIFY(!w.action(QStringLiteral("MInsert"))->isEnabled());
 
         choosePerson(w, QStringLiteral("小明"));
         QCOMPARE(answers.lastText(), kSaved);
         QCOMPARE(rowsOf(m_home->db(), "HRH00000002"), rowsOf(m_home->db(), "standard"));
         QCOMPARE(w.owner(), QStringLiteral("HRH00000002"));
+        QVERIFY(w.action(QStringLiteral("MInsert"))->isEnabled());
         QVERIFY(!w.isModified());
         QVERIFY(!w.action(QStringLiteral("MSave"))->isEnabled());
         QCOMPARE(topCaptions(w.treeView()).first(), QStringLiteral("账本登记"));

@@ -398,6 +398,9 @@ void MenuMaintenanceWindow::setModified(bool modified)
 {
     m_modified = modified;
     if (QAction* a = action(QStringLiteral("MSave"))) a->setEnabled(modified);
+    // The editing commands wait for a person's menu.
+    for (const char* name : {"MInsert", "MAdd", "MAddChild", "MDelete", "MUp", "MDown", "MIn", "MOut"})
+        if (QAction* a = action(QString::fromLatin1(name))) a->setEnabled(!m_owner.isEmpty());
 }
 
 void MenuMaintenanceWindow::changed(QTreeWidgetItem* select)
