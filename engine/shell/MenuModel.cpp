@@ -8,9 +8,7 @@
 
 namespace engine {
 
-namespace {
-
-std::vector<MenuNode> loadRows(Database& db, const std::string& user)
+std::vector<MenuNode> ReadMenuRows(Database& db, const std::string& user)
 {
     std::vector<MenuNode> rows;
     Statement q(db, "select MUser, MSerial, MCode, MImage, MHint from Menus where MUser = :UserId order by MSerial");
@@ -27,8 +25,6 @@ std::vector<MenuNode> loadRows(Database& db, const std::string& user)
     return rows;
 }
 
-} // namespace
-
 bool MenuNode::isSeparator() const
 {
     return code == menucode::Separator || caption == "-";
@@ -38,8 +34,8 @@ std::vector<MenuNode> MakeTreeMenu(Database& db, const std::string& userId)
 {
     std::vector<MenuNode> menu;
     if (userId.empty()) return menu;
-    auto rows = loadRows(db, userId);
-    if (rows.empty()) rows = loadRows(db, "standard");
+    auto rows = ReadMenuRows(db, userId);
+    if (rows.empty()) rows = ReadMenuRows(db, "standard");
 
     // Rows come ordered by serial, so every parent precedes its children. A
     // node's parent is the closest earlier node whose serial is two shorter;

@@ -35,6 +35,10 @@ inline constexpr int ReceivablePayable = 31;
 inline constexpr int LoanQuery = 829;
 } // namespace menucode
 
+// The rows of user in MSerial order, flat: serial and hint trimmed, caption the
+// string-table text of the code.
+std::vector<MenuNode> ReadMenuRows(Database& db, const std::string& user);
+
 // Rows of the user (or of "standard"), placed into a tree.
 std::vector<MenuNode> MakeTreeMenu(Database& db, const std::string& userId);
 

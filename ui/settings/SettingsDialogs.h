@@ -33,8 +33,8 @@ bool ShowInputMethodSettings(engine::Session& session, QWidget* parent = nullptr
 // chosen date on "确  定" (an impossible date is not accepted).
 bool SelectDate(QDate& date, QWidget* parent = nullptr);
 
-// "提示信息设置" and "输入法设置" (the navigation bar settings belong to the start
-// desktop, which rebuilds itself after them).
+// "提示信息设置", "输入法设置" and "菜单维护" (the navigation bar settings belong to
+// the start desktop, which rebuilds itself after them).
 void RegisterSettingsCommands(engine::Session& session);
 
 // The system dialogs the settings dialogs use, replaceable so that tests can

@@ -68,6 +68,8 @@
 #include <QRadioButton>
 #include <QDir>
 #include <QElapsedTimer>
+#include "ui/settings/FunctionPickerDialog.h"
+#include "ui/settings/MenuMaintenanceWindow.h"
 #include <QPushButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -508,6 +510,41 @@ void shootSettingsDialogs(engine::Session& session)
     }
 }
 
+// ---- Menu maintenance with the administrator's menu loaded and open, the
+// lending entry selected; then the function picker, offering what three
+// deleted entries leave to pick.
+void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
+{
+    ui::RunCommand(QStringLiteral("菜单维护"), QString());
+    settle(150);
+    auto* sub = main.mdiArea()->activeSubWindow();
+    auto* window = sub ? qobject_cast<ui::MenuMaintenanceWindow*>(sub->widget()) : nullptr;
+    if (!window) return;
+    window->personBox()->setCurrentIndex(window->personBox()->findText(QStringLiteral("系统管理员")));
+    if (QTreeWidgetItem* item = window->findItem(QStringLiteral("借出登记"))) window->treeView()->setCurrentItem(item);
+    settle(150);
+    save(main.grab().toImage(), QStringLiteral("95-菜单维护"));
+
+    for (const char* gone : {"银行转帐", "关于", "数据备份"}) {
+        if (QTreeWidgetItem* item = window->findItem(QString::fromUtf8(gone))) {
+            window->treeView()->setCurrentItem(item);
+            answers.queueAnswer(ui::MessageAnswer::Ok);
+            window->action(QStringLiteral("MDelete"))->trigger();
+        }
+    }
+    QTimer::singleShot(300, [] {
+        if (auto* picker = qobject_cast<ui::FunctionPickerDialog*>(QApplication::activeModalWidget())) {
+            save(picker->grab().toImage(), QStringLiteral("96-可选择功能"));
+            picker->reject();
+        }
+    });
+    window->action(QStringLiteral("MInsert"))->trigger();
+    // The close question: leave without saving.
+    answers.queueAnswer(ui::MessageAnswer::Ok);
+    main.mdiArea()->closeAllSubWindows();
+    answers.clear();
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -515,7 +552,7 @@ int main(int argc, char** argv)
     QString home;
     // "flow": the flow windows alone, "flow-account" the account flow alone
     // (for measuring them); "notes": the notepad's dialogs alone; "desktop":
-    // the start desktop alone.
+    // the start desktop alone; "menus": menu maintenance alone.
     QString only;
     g_out = QStringLiteral("shots");
     const QStringList args = app.arguments();
@@ -568,6 +605,11 @@ int main(int argc, char** argv)
     }
     if (only == QStringLiteral("notes")) {
         shootNotepad(main, session);
+        return g_count > 0 ? 0 : 1;
+    }
+    if (only == QStringLiteral("menus")) {
+        ui::ScriptedAnswerer answers;
+        shootMenuMaintenance(main, answers);
         return g_count > 0 ? 0 : 1;
     }
     if (only == QStringLiteral("desktop")) {
@@ -661,6 +703,7 @@ int main(int argc, char** argv)
     shootNotepad(main, session);
     shootFestivals(main, session);
     shootSettingsDialogs(session);
+    shootMenuMaintenance(main, answers);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
