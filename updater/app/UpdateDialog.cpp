@@ -57,9 +57,10 @@ QPixmap DialogPicture()
 
 QIcon StatePicture(RowState state)
 {
-    if (state == RowState::None) return {};
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
+    // No picture yet: an empty one keeps the names in line.
+    if (state == RowState::None) return QIcon(pixmap);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor colour = state == RowState::Working ? QColor(0x2f, 0x80, 0xd0)
@@ -96,6 +97,7 @@ UpdateDialog::UpdateDialog(Updater& updater, CheckResult offer, std::function<vo
     m_files->setObjectName(QStringLiteral("FileList"));
     m_files->setRootIsDecorated(false);
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
+    m_files->setFocusPolicy(Qt::NoFocus);
     m_files->setHeaderLabels({QStringLiteral("  文件名"), QStringLiteral("版本号"), QStringLiteral("更新日期")});
     m_files->header()->setStretchLastSection(false);
     m_files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -106,6 +108,7 @@ UpdateDialog::UpdateDialog(Updater& updater, CheckResult offer, std::function<vo
     for (const OfferedFile& f : m_offer.descriptor.files) {
         auto* item = new QTreeWidgetItem(m_files, {f.name, m_offer.descriptor.version, m_offer.descriptor.date});
         item->setData(0, StateRole, static_cast<int>(RowState::None));
+        item->setIcon(0, StatePicture(RowState::None));
         item->setToolTip(0, f.url.toString());
     }
 
@@ -179,10 +182,13 @@ void UpdateDialog::upgradeClicked()
     if (ok) {
         m_status->setText(QStringLiteral("升级完成。"));
     } else {
-        QString failed;
-        for (const QString& message : m_updater.messages())
-            if (!message.isEmpty()) failed += message + QLatin1Char('\n');
-        m_status->setText(QStringLiteral("升级没有完成：") + failed.trimmed());
+        // Each failed row carries its reason as its tooltip.
+        QStringList failed;
+        const auto& files = m_offer.descriptor.files;
+        for (int row = 0; row < files.size(); ++row)
+            if (!m_updater.messages().value(row).isEmpty()) failed << files.at(row).name;
+        m_status->setText(failed.isEmpty() ? QStringLiteral("升级没有完成：") + m_updater.messages().value(files.size())
+                                           : QStringLiteral("升级没有完成，失败的文件：") + failed.join(QStringLiteral("、")));
     }
     m_upgrade->setText(ViewChangesCaption);
     m_cancel->setText(QStringLiteral("完 成"));

@@ -12,8 +12,11 @@
 #include <QDir>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <zip.h>
 
 int main(int argc, char** argv)
 {
@@ -32,8 +35,19 @@ int main(int argc, char** argv)
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
     };
-    put(QStringLiteral("Ravelup.zip"), QByteArray(40 * 1024, 'r'));
-    put(QStringLiteral("Quorvanta.zip"), QByteArray(600 * 1024, 'q'));
+    // Real packages: a stored (uncompressed) program file of some size each.
+    auto zipOf = [&](const QString& name, const char* entry, int size) {
+        QByteArray content(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i) content[i] = char(QRandomGenerator::global()->generate());
+        const QString path = served.filePath(QStringLiteral("dl/") + name);
+        int err = 0;
+        zip_t* za = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+        const zip_int64_t index = zip_file_add(za, entry, zip_source_buffer(za, content.constData(), content.size(), 0), 0);
+        zip_set_file_compression(za, index, ZIP_CM_STORE, 0);
+        zip_close(za);
+    };
+    zipOf(QStringLiteral("Ravelup.zip"), "Ravelup", 40 * 1024);
+    zipOf(QStringLiteral("Quorvanta.zip"), "Quorvanta", 600 * 1024);
     put(QStringLiteral("Payout.fr3"), QByteArray(8 * 1024, 'p'));
     ravelup::LocalHttpServer server(served.path());
     {
@@ -57,12 +71,12 @@ int main(int argc, char** argv)
     }
     ravelup::UpdateDialog dialog(updater, offer, [] {});
     dialog.show();
-    server.setSlow(16 * 1024, 20);
+    server.setSlow(16 * 1024, 30);
 
     auto* bar = dialog.findChild<QProgressBar*>(QStringLiteral("ProgressBar"));
     bool taken = false;
     QObject::connect(bar, &QProgressBar::valueChanged, &dialog, [&](int value) {
-        if (taken || bar->maximum() != 600 * 1024 || value < bar->maximum() / 2) return;
+        if (taken || bar->maximum() < 600 * 1024 || value < bar->maximum() / 2) return;
         taken = true;
         const QString file = QDir(out).filePath(QStringLiteral("updater-download.png"));
         if (!dialog.grab().save(file)) qWarning("cannot write %s", qPrintable(file));
