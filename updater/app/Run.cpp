@@ -1,11 +1,15 @@
 #include "updater/app/Run.h"
 
 #include "updater/app/Messages.h"
+
+#include "engine/Edition.h"
 #include "updater/app/UpdateDialog.h"
 #include "updater/core/MainProgram.h"
 #include "updater/core/Updater.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
@@ -28,6 +32,12 @@ QTextStream& err()
 }
 
 } // namespace
+
+void RemoveOwnCopy()
+{
+    const QString self = QCoreApplication::applicationFilePath();
+    if (QFileInfo(self).fileName() == QString::fromLatin1(engine::UpdaterCopyFileName)) QFile::remove(self);
+}
 
 int RunCheck(const QString& programFolder, const QString& dataFolder)
 {
@@ -117,8 +127,11 @@ int RunDialog(const QString& programFolder, const QString& dataFolder, bool from
     UpdateDialog dialog(updater, r, [mainProgram] {
         // A main program still running (the update was asked for from its
         // menu and not installed) stays as it is.
-        if (AskMainProgram(QStringLiteral("state")).isEmpty())
-            QProcess::startDetached(mainProgram, {}, QFileInfo(mainProgram).path());
+        if (!AskMainProgram(QStringLiteral("state")).isEmpty()) return;
+        // The working copy goes first: the program about to start copies
+        // the updater over it, which fails while this file is still in use.
+        RemoveOwnCopy();
+        QProcess::startDetached(mainProgram, {}, QFileInfo(mainProgram).path());
     });
     dialog.closeMainProgramLogin();
     dialog.exec();

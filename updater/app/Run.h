@@ -13,6 +13,9 @@
 
 namespace ravelup {
 
+// Removes this program's file when it runs as the working copy "_Ravelup".
+void RemoveOwnCopy();
+
 int RunCheck(const QString& programFolder, const QString& dataFolder);
 int RunInstall(const QString& programFolder, const QString& dataFolder);
 int RunDialog(const QString& programFolder, const QString& dataFolder, bool fromMenu);

@@ -5,25 +5,18 @@
 // start copies the updater afresh (which may itself have been updated).
 #include "updater/app/Run.h"
 
-#include "engine/Edition.h"
 #include "engine/shell/DataFolder.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
 
 #include <memory>
 
 namespace {
 
-struct RemoveOwnCopy {
-    QString path;
-    ~RemoveOwnCopy()
-    {
-        if (QFileInfo(path).fileName() == QString::fromLatin1(engine::UpdaterCopyFileName)) QFile::remove(path);
-    }
+struct RemoveOwnCopyAtEnd {
+    ~RemoveOwnCopyAtEnd() { ravelup::RemoveOwnCopy(); }
 };
 
 const char* Usage = "用法: Ravelup [--check | --install | --menu]\n"
@@ -44,7 +37,7 @@ int main(int argc, char** argv)
     std::unique_ptr<QCoreApplication> app;
     if (console) app = std::make_unique<QCoreApplication>(argc, argv);
     else app = std::make_unique<QApplication>(argc, argv);
-    const RemoveOwnCopy removeOwnCopy{QCoreApplication::applicationFilePath()};
+    const RemoveOwnCopyAtEnd removeOwnCopy;
 
     const QString programFolder = QCoreApplication::applicationDirPath();
     const QString dataFolder = QString::fromStdString(engine::DefaultDataFolder());
