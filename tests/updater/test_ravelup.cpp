@@ -4,6 +4,7 @@
 // archives, the refusals that keep the program folder intact, the recorded
 // versions, the dialog as a user drives it, and the program's unattended modes.
 #include "updater/app/Messages.h"
+#include "updater/app/Run.h"
 #include "updater/app/UpdateDialog.h"
 #include "updater/core/Install.h"
 #include "updater/core/Installation.h"
@@ -273,10 +274,44 @@ private slots:
             .writeString(keys::UpdateSection, keys::UpdateServer, QStringLiteral("http://127.0.0.1:%1/").arg(port).toStdString());
         Updater updater(site.installation());
         QCOMPARE(updater.check().status, CheckResult::Status::Error);
-        // A server without a descriptor likewise.
+        // A server without a descriptor likewise, and one that sends no end of it.
         Site empty;
         Updater second(empty.installation());
         QCOMPARE(second.check().status, CheckResult::Status::Error);
+        writeAll(empty.served.filePath(QStringLiteral("upgrade.rar")), "[Quorvanta]\nfilever=2.78\n" + QByteArray(2 << 20, ';'));
+        QCOMPARE(second.check().status, CheckResult::Status::Error);
+    }
+
+    // Started at each program start the updater says nothing unless it has
+    // something to offer; asked from the menu it always answers.
+    void startWithoutAnOffer_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("not installed") << "no ini" << false << 2 << "信息提示:升级程序必须放在软件安装目录才能使用。";
+        QTest::newRow("nothing new at start") << "same version" << false << 1 << "";
+        QTest::newRow("nothing new from menu") << "same version" << true << 1 << "信息提示:已是最新版本，不需要升级。";
+        QTest::newRow("no server at start") << "no server" << false << 2 << "";
+        QTest::newRow("no server from menu") << "no server" << true << 2 << "信息提示:无法取得升级信息：";
+    }
+    void startWithoutAnOffer()
+    {
+        QFETCH(QString, situation);
+        QFETCH(bool, fromMenu);
+        Site site(QStringLiteral("2.78"));
+        site.publishFiles({{"a.txt", {}}});
+        if (situation == QStringLiteral("no ini")) QFile::remove(site.settingsPath());
+        if (situation == QStringLiteral("no server")) QFile::remove(site.served.filePath(QStringLiteral("upgrade.rar")));
+        QStringList messages;
+        SetMessageRecorder([&messages](const QString& caption, const QString& text) { messages << caption + text; });
+        QFETCH(int, exitCode);
+        QCOMPARE(RunDialog(site.program.path(), site.data.path(), fromMenu), exitCode);
+        QFETCH(QString, message);
+        QCOMPARE(messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) QVERIFY2(messages.first().startsWith(message), qPrintable(messages.first()));
+        QVERIFY(!site.server.requests().contains(QStringLiteral("/dl/a.txt")));
     }
 
     void installsPlainFilesAndArchives()

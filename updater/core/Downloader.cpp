@@ -16,7 +16,7 @@ Downloader::Downloader(QObject* parent) : QObject(parent), m_network(new QNetwor
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
 
-QString Downloader::fetch(const QUrl& url, const QString& target)
+QString Downloader::fetch(const QUrl& url, const QString& target, qint64 maxBytes)
 {
     if (const QString problem = UrlProblem(url); !problem.isEmpty()) return problem;
     QSaveFile file(target);
@@ -27,8 +27,15 @@ QString Downloader::fetch(const QUrl& url, const QString& target)
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = m_network->get(request);
     QString error;
+    qint64 received = 0;
     auto drain = [&] {
         const QByteArray chunk = reply->readAll();
+        received += chunk.size();
+        if (maxBytes >= 0 && received > maxBytes && error.isEmpty()) {
+            error = QStringLiteral("文件超过 %1 字节").arg(maxBytes);
+            reply->abort();
+            return;
+        }
         if (!chunk.isEmpty() && file.write(chunk) != chunk.size() && error.isEmpty())
             error = QStringLiteral("无法写入文件：") + target + QStringLiteral("\n") + file.errorString();
     };

@@ -17,8 +17,9 @@ class Downloader : public QObject {
 public:
     explicit Downloader(QObject* parent = nullptr);
 
-    // Empty on success, otherwise the reason the file is not there.
-    QString fetch(const QUrl& url, const QString& target);
+    // Empty on success, otherwise the reason the file is not there. A body
+    // larger than maxBytes (when not negative) is refused.
+    QString fetch(const QUrl& url, const QString& target, qint64 maxBytes = -1);
     // A transfer that stalls this long fails.
     void setStallTimeoutMs(int ms) { m_stallMs = ms; }
 

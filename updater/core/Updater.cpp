@@ -75,7 +75,8 @@ CheckResult Updater::check()
     }
     const QString ini = QDir(folder).filePath(QStringLiteral("update.ini"));
     QFile::remove(ini);
-    r.error = m_downloader->fetch(QUrl(settings.server + QStringLiteral("upgrade.rar")), ini);
+    // The descriptor is a few lines of text.
+    r.error = m_downloader->fetch(QUrl(settings.server + QStringLiteral("upgrade.rar")), ini, 1 << 20);
     if (!r.error.isEmpty()) return r;
     if (!QFileInfo(ini).isFile()) {
         r.error = QStringLiteral("没有取到升级说明文件");
