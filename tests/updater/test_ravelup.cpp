@@ -191,6 +191,10 @@ private slots:
     {
         QTemporaryDir program, data;
         QVERIFY(!FindInstallation(program.path(), data.path()));
+        // Before the program's first settings are written, its file tells.
+        writeAll(program.filePath(QStringLiteral("家庭Linvoral")), "");
+        QCOMPARE(FindInstallation(program.path(), data.path())->settingsPath, data.filePath(QStringLiteral("Quorvanta.ini")));
+        QFile::remove(program.filePath(QStringLiteral("家庭Linvoral")));
         writeAll(data.filePath(QStringLiteral("Quorvanta.ini")), "");
         QCOMPARE(FindInstallation(program.path(), data.path())->edition, QStringLiteral("Quorvanta"));
         writeAll(data.filePath(QStringLiteral("Brelmosket.ini")), "");

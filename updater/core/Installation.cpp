@@ -12,10 +12,16 @@ namespace keys = engine::settings;
 
 std::optional<Installation> FindInstallation(const QString& programFolder, const QString& dataFolder)
 {
-    for (const char* edition : {"Brelmosket", "Quorvanta"}) {
-        const QString ini = QDir(dataFolder).filePath(QString::fromLatin1(edition) + QStringLiteral(".ini"));
-        if (QFileInfo(ini).isFile()) return Installation{QString::fromLatin1(edition), programFolder, ini};
-    }
+    const QList<QString> editions{QStringLiteral("Brelmosket"), QStringLiteral("Quorvanta")};
+    auto settingsOf = [&](const QString& edition) { return QDir(dataFolder).filePath(edition + QStringLiteral(".ini")); };
+    for (const QString& edition : editions)
+        if (QFileInfo(settingsOf(edition)).isFile()) return Installation{edition, programFolder, settingsOf(edition)};
+    // The program has not written its settings yet (its first start, or a
+    // data folder apart from the program's): its file beside the updater
+    // says which edition this is.
+    for (const QString& edition : editions)
+        if (QFileInfo(QDir(programFolder).filePath(MainProgramFileName(edition))).isFile())
+            return Installation{edition, programFolder, settingsOf(edition)};
     return std::nullopt;
 }
 

@@ -6,7 +6,8 @@
 // in the data folder (the program folder when it is writable, else the user's
 // data folder; $QUORVANTA_HOME overrides both), as the main program keeps it.
 // The edition is the one whose settings file exists there: "Brelmosket" first,
-// then "Quorvanta".
+// then "Quorvanta"; when neither exists yet, the one whose main program is in
+// the program folder.
 #pragma once
 #include <QString>
 #include <optional>
