@@ -5,6 +5,7 @@
 #   ui/app/          ui/kit/ and ui/app/ only
 #   window folders   no ui/shell/ and no ui/tools/
 #   cli/             no ui/
+#   updater/         the engine only: no ui/, no cli/ (a program of its own)
 # ui/shell/ (start-up, login, main window) and ui/tools/ sit on top and may
 # include anything.
 function(quorvanta_check_layer folder allowed_regex forbidden_regex)
@@ -20,9 +21,10 @@ function(quorvanta_check_layer folder allowed_regex forbidden_regex)
   endforeach()
 endfunction()
 
-quorvanta_check_layer(engine "^$" "^(ui|cli)/")
+quorvanta_check_layer(engine "^$" "^(ui|cli|updater)/")
 quorvanta_check_layer(engine/store "^engine/(store/|[^/]+\\.h$)" "^engine/")
-quorvanta_check_layer(cli "^$" "^ui/")
+quorvanta_check_layer(cli "^$" "^(ui|updater)/")
+quorvanta_check_layer(updater "^$" "^(ui|cli)/")
 quorvanta_check_layer(ui/kit "^ui/kit/" "^ui/")
 quorvanta_check_layer(ui/app "^ui/(kit|app)/" "^ui/")
 file(GLOB ui_folders LIST_DIRECTORIES true RELATIVE ${CMAKE_SOURCE_DIR}/ui ${CMAKE_SOURCE_DIR}/ui/*)

@@ -16,3 +16,4 @@ else
   "$bin/quorvanta-cli" init --home "$home" >/dev/null
 fi
 QT_QPA_PLATFORM=offscreen "$bin/quorvanta-shots" --home "$home" --out shots
+QT_QPA_PLATFORM=offscreen "$bin/ravelup-shots" --out shots

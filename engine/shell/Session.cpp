@@ -44,33 +44,36 @@ DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile&
     return choice;
 }
 
-bool StartUpdaterCopy(const std::string& folder)
+bool StartUpdaterCopy(const std::string& programFolder)
 {
     namespace fs = std::filesystem;
-    const std::string source = JoinPath(folder, UpdaterFileName);
-    const std::string copy = JoinPath(folder, UpdaterCopyFileName);
+    const std::string source = JoinPath(programFolder, UpdaterFileName);
     if (!FileExists(source)) return false;
-    std::error_code ec;
-    fs::copy_file(source, copy, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
-    ::chmod(copy.c_str(), 0755);
+    std::string started = source;
+    if (::access(programFolder.c_str(), W_OK) == 0) {
+        started = JoinPath(programFolder, UpdaterCopyFileName);
+        std::error_code ec;
+        fs::copy_file(source, started, fs::copy_options::overwrite_existing, ec);
+        if (ec) return false;
+        ::chmod(started.c_str(), 0755);
+    }
     // Started in its own session so that it outlives this program and is not
     // tied to our terminal; we never wait for it.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    char* argv[] = {const_cast<char*>(copy.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(started.c_str()), nullptr};
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, copy.c_str(), nullptr, &attr, argv, environ);
+    const int rc = posix_spawn(&pid, started.c_str(), nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     return rc == 0;
 }
 
-Session::Session(std::string dataFolder, bool launchUpdater) : m_dataFolder(std::move(dataFolder))
+Session::Session(std::string dataFolder, bool launchUpdater, std::string programFolder) : m_dataFolder(std::move(dataFolder))
 {
     EnsureFolder(m_dataFolder);
     m_settings = std::make_unique<SettingsFile>(JoinPath(m_dataFolder, SettingsFileName));
-    if (launchUpdater) m_updaterStarted = StartUpdaterCopy(m_dataFolder);
+    if (launchUpdater) m_updaterStarted = StartUpdaterCopy(programFolder.empty() ? ExecutableFolder() : programFolder);
     m_greeting.push_back(m_settings->readString(settings::GreetingSection, settings::GreetingText, settings::DefaultGreeting()));
     m_imeName = m_settings->readString(settings::SystemSection, settings::ImeSetting);
 }

@@ -53,15 +53,21 @@ struct DatabaseChoice {
 // at all, a new default database; a stored path whose file is gone is asked.
 DatabaseChoice ChooseDatabase(const std::string& dataFolder, const SettingsFile& settings);
 
-// Copies the updater to its working copy and starts the copy without waiting.
-// Silently does nothing when the updater is absent or the copy fails. Returns
-// whether the copy was started.
-bool StartUpdaterCopy(const std::string& folder);
+// Starts the updater of the program folder (the executable's folder, where the
+// program files are installed) without waiting. Where the folder is writable it
+// runs a copy, so that the updater can replace its own file; the copy removes
+// itself when it ends. In a folder this user may not write (a system-wide
+// installation) nothing can be replaced anyway, so the updater itself runs, to
+// tell about a new version. Silently does nothing when the updater is absent or
+// the copy fails. Returns whether an updater was started.
+bool StartUpdaterCopy(const std::string& programFolder);
 
 class Session {
 public:
     // launchUpdater: false in tests and tools that must not start programs.
-    explicit Session(std::string dataFolder, bool launchUpdater = true);
+    // programFolder: where the updater is looked for; empty means the
+    // executable's folder.
+    explicit Session(std::string dataFolder, bool launchUpdater = true, std::string programFolder = {});
 
     const std::string& dataFolder() const { return m_dataFolder; }
     SettingsFile& settings() { return *m_settings; }

@@ -219,7 +219,7 @@ TEST(Session, UpdaterHandOffCopiesAndStartsTheUpdaterWhenPresent)
     testsupport::writeFile(tmp.file("Ravelup"), "#!/bin/sh\necho run >> '" + marker + "'\n");
     ::chmod(tmp.file("Ravelup").c_str(), 0755);
     testsupport::writeFile(tmp.file("_Ravelup"), "old copy");
-    engine::Session s(tmp.path(), /*launchUpdater*/ true);
+    engine::Session s(tmp.path(), /*launchUpdater*/ true, /*programFolder*/ tmp.path());
     EXPECT_TRUE(s.updaterStarted());
     EXPECT_EQ(testsupport::readFile(tmp.file("_Ravelup")), testsupport::readFile(tmp.file("Ravelup")));
     for (int i = 0; i < 100 && !engine::FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -222,6 +223,15 @@ void MainWindow::wireAction(QAction* action, const engine::MenuNode& node)
         return;
     case engine::menucode::Exit:
         connect(action, &QAction::triggered, this, &QWidget::close);
+        return;
+    case engine::menucode::OnlineUpdate:
+        // The updater beside the program, asked to answer even when there is
+        // nothing new; it installs only after this program has ended.
+        connect(action, &QAction::triggered, this, [this] {
+            const QString updater = QDir(Utf8(engine::ExecutableFolder())).filePath(QString::fromLatin1(engine::UpdaterFileName));
+            if (!QFileInfo(updater).isExecutable() || !QProcess::startDetached(updater, {QStringLiteral("--menu")}))
+                MessageService::information(this, QStringLiteral("找不到升级程序：") + updater);
+        });
         return;
     default:
         break;

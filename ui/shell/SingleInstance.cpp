@@ -1,11 +1,9 @@
 #include "ui/shell/SingleInstance.h"
 
-#include "engine/Edition.h"
+#include "engine/shell/InstanceName.h"
 
-#include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <unistd.h>
 
 namespace ui {
 
@@ -19,13 +17,8 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::serverName()
 {
-    const QByteArray title = QByteArray(engine::ApplicationTitle) + "|" + QByteArray::number(static_cast<qlonglong>(::getuid()));
-    QString name = QStringLiteral("Quorvanta-") +
-                   QString::fromLatin1(QCryptographicHash::hash(title, QCryptographicHash::Sha1).toHex().left(16));
-    // Tests run their copies side by side with a user's own copy.
-    const QString suffix = qEnvironmentVariable("QUORVANTA_INSTANCE_SUFFIX");
-    if (!suffix.isEmpty()) name += QLatin1Char('-') + suffix;
-    return name;
+    // The updater computes the same name through the same engine rule.
+    return QString::fromStdString(engine::InstanceServerName());
 }
 
 QString SingleInstance::request(const QString& command, const QString& name, int timeoutMs)
