@@ -28,6 +28,7 @@
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/Text.h"
 #include "ui/maintenance/BackupDialog.h"
+#include "ui/maintenance/DataClearingDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainWindow.h"
@@ -520,6 +521,16 @@ void shootSettingsDialogs(engine::Session& session)
     }
 }
 
+// The data clearing dialog with one group checked, as an administrator sees
+// it before pressing "清  空" (nothing is cleared).
+void shootDataClearing(engine::Session& session)
+{
+    auto* dialog = new ui::DataClearingDialog(session);
+    dialog->groupBox(engine::ClearGroup::BusinessRecords)->click();
+    shoot(dialog, QStringLiteral("95-数据库初始化清空"));
+    delete dialog;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -673,6 +684,7 @@ int main(int argc, char** argv)
     shootNotepad(main, session);
     shootFestivals(main, session);
     shootSettingsDialogs(session);
+    shootDataClearing(session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
