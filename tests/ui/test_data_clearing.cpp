@@ -12,11 +12,14 @@
 #include "ui/app/CommandRegistry.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/app/ShellEvents.h"
+#include "ui/calendar/MonthCalendar.h"
+#include "ui/desktop/StartDesktop.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Text.h"
 #include "ui/maintenance/DataClearingDialog.h"
 
 #include <QCheckBox>
+#include <QDate>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -38,7 +41,7 @@ ui::DataClearingDialog* openDialog()
 {
     if (!ui::RunCommand(ui::Str(42), QString())) return nullptr;
     auto* dialog = qobject_cast<ui::DataClearingDialog*>(ui::FindOpenForm(QStringLiteral("FClearDB")));
-    if (dialog) QTest::qWaitForWindowExposed(dialog);
+    if (dialog && !QTest::qWaitForWindowExposed(dialog)) return nullptr;
     return dialog;
 }
 
@@ -121,14 +124,19 @@ private slots:
         auto& db = home.db();
         const auto member = testsupport::addPerson(db, "李四");
         const std::string leaf = testsupport::addLeaf(db, "早点");
+        const std::string today = ui::Std(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
         testsupport::postDay(db, engine::SheetKind::Expense,
-                             {testsupport::sheetLine(db, leaf, testsupport::yuan(12), engine::CashAccountId, member.UserId,
-                                                     "2024-05-20")},
-                             home.session().CurrentUser);
+                             {testsupport::sheetLine(db, leaf, testsupport::yuan(12), engine::CashAccountId, member.UserId, today)},
+                             home.session().CurrentUser, today);
         const QString backups = home.file(QStringLiteral("backups/"));
         home.session().settings().writeString(engine::settings::SystemSection, engine::settings::BackupPath, ui::Std(backups));
-        engine::RebuildCalendarMessages(home.session());
-        QVERIFY(!home.session().CalendarMessages.empty());   // the festivals at least
+        // The start desktop shows this month's expense and the festivals.
+        ui::RunCommand(QStringLiteral("启动桌面"), QString());
+        auto* desktop = qobject_cast<ui::StartDesktop*>(ui::FindOpenForm(QStringLiteral("Fstartup")));
+        QVERIFY(desktop);
+        QTRY_VERIFY(desktop->figureTexts().contains(QStringLiteral("本月支出:12.00")));
+        QVERIFY(!desktop->calendar()->messages().isEmpty());
+        QVERIFY(!home.session().CalendarMessages.empty());
         QSignalSpy cleared(&ui::ShellEvents::instance(), &ui::ShellEvents::dataCleared);
 
         ui::ScriptedAnswerer answers;
@@ -175,9 +183,12 @@ private slots:
         // The hints were rebuilt from what is left, and the shell was told.
         QVERIFY(home.session().CalendarMessages.empty());
         QCOMPARE(cleared.count(), 2);
+        QVERIFY(desktop->figureTexts().contains(QStringLiteral("本月支出:0.00")));
+        QVERIFY(desktop->calendar()->messages().isEmpty());
         // The dialog stays open for more.
         QCOMPARE(ui::FindOpenForm(QStringLiteral("FClearDB")), dialog);
         delete dialog;
+        delete desktop->window();
     }
 };
 
