@@ -103,14 +103,43 @@ std::vector<Step> stepsOf(ClearOption option)
     return {};
 }
 
-constexpr const char* kLoanKinds = "substr(recordid,1,3) in ('JRH','JCH','HJR','HJC')";
+// Loans and repayments, as ranges of the record number so that its index
+// finds them.
+constexpr const char* kLoanKinds = "(recordid>='HJC' and recordid<'HJD') or (recordid>='HJR' and recordid<'HJS')"
+                                   " or (recordid>='JCH' and recordid<'JCI') or (recordid>='JRH' and recordid<'JRI')";
+
+// The lines whose effects reach beyond the account, the used budget and the
+// loans' own remainders: day-sheet lines that settled an open item, made a
+// prepayment or moved stock, and loans or repayments of a contact.
+constexpr const char* kLinesWithFurtherEffects =
+    "(substr(recordid,1,3) in ('XFH','SRH') and (trim(coalesce(TypeId,''))<>'' or coalesce(usuf,0)<>0"
+    " or trim(coalesce(Stockid,''))<>'')) or (substr(recordid,1,3) in ('JRH','JCH','HJR','HJC')"
+    " and trim(coalesce(Linkid,''))<>'')";
 
 // Takes the ledger lines of a records or loans option out, moving back every
 // balance they had moved.
 void clearLines(Database& db, ClearOption option)
 {
-    if (option == ClearOption::Records) RemoveLedgerLines(db, {"1=1", [](Statement&) {}});
-    if (option == ClearOption::Loans) RemoveLedgerLines(db, {kLoanKinds, [](Statement&) {}});
+    const auto none = [](Statement&) {};
+    if (option == ClearOption::Loans) RemoveLedgerLines(db, {kLoanKinds, none});
+    if (option != ClearOption::Records) return;
+    // Every line goes, and the figures only lines feed are then set to 0:
+    // only the lines that moved something else are moved back. They are
+    // found in one pass and handed over by number, so that the reversal's
+    // statements look them up through the number's index instead of reading
+    // the whole ledger each. The rest go in one unconditional delete, which
+    // SQLite empties the table with instead of deleting line after line.
+    db.exec("create temporary table if not exists clear_lines(recordid TEXT PRIMARY KEY)");
+    db.exec("delete from temp.clear_lines");
+    db.exec(std::string("insert into temp.clear_lines select recordid from consume_record where recordid is not null and (") +
+            kLinesWithFurtherEffects + ")");
+    if (db.scalarInt("select exists(select 1 from temp.clear_lines)") != 0)
+        RemoveLedgerLines(db, {"recordid in (select recordid from temp.clear_lines)", none});
+    db.exec("delete from temp.clear_lines");
+    if (db.hasTable("Stock_record") && db.scalarInt("select exists(select 1 from Stock_record)") != 0)
+        db.exec("delete from Stock_record where RecordId in"
+                " (select recordid from consume_record where substr(recordid,1,3) in ('XFH','SRH'))");
+    db.exec("delete from consume_record");
 }
 
 bool has(const ClearSelection& s, ClearOption o)

@@ -78,6 +78,21 @@ protected:
         db->exec("insert into fixedsz(fixedid,fixedtype,Rmoney,Rye,userid,Customer,Linkid) select 'YFH00000001','货款',"
                  "50000,50000,'HRH00000001','HRH00000001',Linkid from AddressList order by Linkid limit 1");
         db->exec("update AddressList set yfye=coalesce(yfye,0)+50000 where Linkid=(select min(Linkid) from AddressList)");
+        // Lines that settle that payable, prepay the contact and move the stock item.
+        const std::string contact = db->scalarText("select min(Linkid) from AddressList");
+        const std::string person = db->scalarText("select min(userid) from UserDoc where userid<>'HRH00000001'");
+        const std::string leaf = db->scalarText("select TreeNodeID from TreeStruMx where TreeNodeCaption='买菜'");
+        using testsupport::sheetLine;
+        using testsupport::yuan;
+        auto settles = sheetLine(*db, leaf, yuan(2), engine::CashAccountId, person, "2024-05-31");
+        settles.TypeId = "YFH00000001";
+        settles.Linkid = contact;
+        auto prepays = sheetLine(*db, leaf, yuan(3), engine::CashAccountId, person, "2024-05-31");
+        prepays.usuf = true;
+        prepays.Linkid = contact;
+        auto stock = sheetLine(*db, leaf, yuan(4), engine::CashAccountId, person, "2024-05-31");
+        stock.Stockid = "KCH00000001";
+        testsupport::postDay(*db, engine::SheetKind::Expense, {settles, prepays, stock}, admin(), "2024-05-31");
     }
     static void TearDownTestSuite()
     {
@@ -122,7 +137,15 @@ TEST_F(DataClearing, EachOptionEmptiesWhatItNamesKeepsTheRestAndLeavesTheBalance
         ClearSelection selection;
         std::vector<Expect> expects;
     } cases[] = {
-        {"nothing chosen", {}, {{"select count(*) from consume_record"}, {"select count(*) from UserDoc where userid<>'HRH00000001'"}}},
+        // Also shows what the lines of the fixture moved beyond the ledger.
+        {"nothing chosen",
+         {},
+         {{"select count(*) from consume_record"},
+          {"select count(*) from UserDoc where userid<>'HRH00000001'"},
+          {"select Rye from fixedsz where fixedid='YFH00000001'", 30000},
+          {"select count(*) from AddressList where coalesce(ufye,0)<>0"},
+          {"select count(*) from Stockpile where coalesce(cbje,0)<>0"},
+          {"select count(*) from Stock_record"}}},
         {"records",
          {O::Records},
          {{"select count(*) from consume_record", 0},
@@ -132,8 +155,13 @@ TEST_F(DataClearing, EachOptionEmptiesWhatItNamesKeepsTheRestAndLeavesTheBalance
           {"select count(*) from ZCbudget where UseJe<>0", 0},
           {"select count(*) from MaxSn where biaoshi in ('XFH','SRH','BCK','BTZ') and recnum<>0", 0},
           {"select recnum from MaxSn where biaoshi='JRH'"},
-          // What was registered outside the ledger stays owed.
+          // What was registered outside the ledger stays owed, and what the
+          // lines moved outside the ledger is moved back.
           {"select sum(yfye) from AddressList", 50000},
+          {"select Rye from fixedsz where fixedid='YFH00000001'", 50000},
+          {"select count(*) from AddressList where coalesce(ufye,0)<>0", 0},
+          {"select count(*) from Stockpile where coalesce(cbje,0)<>0 or coalesce(kcje,0)<>0", 0},
+          {"select count(*) from Stock_record", 0},
           {"select count(*) from UserDoc where userid<>'HRH00000001'"}}},
         {"loans",
          {O::Loans},
