@@ -50,7 +50,10 @@ std::vector<Step> stepsOf(ClearOption option)
                 {"ZCbudget", nullptr, "update ZCbudget set UseJe=0"},
                 {"MaxSn", nullptr, "update MaxSn set recnum=0 where biaoshi in ('SRH','XFH','BTZ','BCK')"}};
     case ClearOption::People:
-        return {{"UserDoc", nullptr, "delete from UserDoc where userid<>'HRH00000001'"},
+        // An account held by a person who goes is held by everybody.
+        return {{"BankType", nullptr,
+                 "update BankType set Owner='%' where Owner in (select userid from UserDoc where userid<>'HRH00000001')"},
+                {"UserDoc", nullptr, "delete from UserDoc where userid<>'HRH00000001'"},
                 {"MaxSn", nullptr, "update MaxSn set recnum=1 where biaoshi='HRH'"}};
     case ClearOption::IncomeTypes:
         return {{"TreeStruMx", nullptr, "delete from TreeStruMx where TreeCode='earning_type'"}};

@@ -17,6 +17,7 @@
 //    message that names the options to check as well (ClearingRefusal). The
 //    logged-in administrator's own person record is never cleared away under
 //    him: clearing people is refused unless he is the built-in administrator.
+//    Accounts held by a person who goes are then held by everybody ("%").
 //  - A statement over a table this database does not have is skipped: such a
 //    table holds nothing to clear.
 //  - ClearSessionData first writes a backup of the open database into the
