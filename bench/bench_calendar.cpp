@@ -1,9 +1,10 @@
 // Cost of rebuilding the calendar messages over the demo ledger of about a
 // million lines, with every hint kind switched on, for the administrator (all
-// people) and for one person: the full rebuild (one pass over the ledger), the
-// notes-only rebuild, the bare single pass over the ledger that the full
-// rebuild cannot beat, and the five grouped statements (one per ledger kind)
-// that the single pass replaces.
+// people) and for one person: the full rebuild (over the day sums the schema
+// keeps current, and the loans and open items), the notes-only rebuild, the
+// bare single pass over every ledger line that a rebuild from the lines would
+// cost at least, and the five grouped statements (one per ledger kind) of the
+// rebuild done literally.
 //
 // The rebuild writes the CalMsg table, so it runs on a copy of the demo ledger
 // in its own folder (made from /tmp/qv-bench-posting when that exists, else

@@ -1,7 +1,7 @@
 // The balance check over the demo ledger of about a million lines, against the
 // bare SQLite statements that recompute the same balances in the same run:
 // the account totals grouped over the ledger, the loan and prepayment
-// remainders, the contacts' payables and receivables, and each budget row's
+// remainders, the calendar's day sums, the contacts' payables and receivables, and each budget row's
 // used amount summed through the index on person and date. For comparison it also times the budget totals the way the
 // check used to get them, grouping every expense line by a computed month.
 //
@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/store/SchemaUpgrade.h"
 
 namespace {
 
@@ -50,6 +51,15 @@ std::int64_t bareRecompute(engine::Database& db)
                             " and trim(coalesce(TypeId,''))<>'' then -Rmoney else 0 end) ys"
                             " from consume_record group by Linkid) l on l.Linkid=a.Linkid");
         while (q.step()) seen += q.int64(3) + q.int64(4);
+    }
+    {
+        // The calendar's day sums against the lines they come from.
+        auto stored = db.prepare("select Amount from ledger_day_sum");
+        while (stored.step()) seen += stored.int64(0);
+        auto q = db.prepare("select Customer, Rdate, upper(substr(recordid, 1, 3)), sum(coalesce(Rmoney, 0))"
+                            " from consume_record r where " + engine::LedgerDaySumCondition("r") +
+                            " group by Customer, Rdate, upper(substr(recordid, 1, 3))");
+        while (q.step()) seen += q.int64(3);
     }
     {
         auto rows = db.prepare("select BdgMonth,BdgType,BdgMan,UseJe from ZCbudget");

@@ -28,7 +28,7 @@ int runCheck(const Args& args)
         return 2;
     }
     std::cout << "已核对: 帐户 " << report.accountsChecked << " 个，借款 " << report.loansChecked << " 笔，预付预收 "
-              << report.prepaymentsChecked << " 笔，往来单位 " << report.contactsChecked << " 个，预算 " << report.budgetRowsChecked << " 行（用时 " << std::fixed
+              << report.prepaymentsChecked << " 笔，往来单位 " << report.contactsChecked << " 个，预算 " << report.budgetRowsChecked << " 行，日历每日合计 " << report.daySumsChecked << " 行（用时 " << std::fixed
               << std::setprecision(2) << seconds << " 秒）\n";
     for (const auto& d : report.differences) std::cout << engine::DescribeDifference(d) << "\n";
     if (report.ok()) {

@@ -83,8 +83,13 @@ int runDemo(const Args& args)
     std::cout << "演示人员（登录密码都是 " << options.password << "）:\n";
     for (const auto& l : summary.logins)
         std::cout << "  " << l.code << "\t" << l.name << (l.isAdmin ? "\t高级用户" : "") << "\n";
-    engine::WriteDemoDesktopSettings(session->settings());
-    std::cout << "设置已改为显示全部日历提示和农历（" << session->settings().path() << "）\n";
+    try {
+        engine::WriteDemoDesktopSettings(session->settings(), session->connection());
+    } catch (const engine::Error& e) {
+        std::cerr << "写入演示设置失败：" << e.what() << "\n";
+        return 1;
+    }
+    std::cout << "设置已改为显示全部日历提示和农历，导航栏放上常用功能（" << session->settings().path() << "）\n";
     const auto report = engine::CheckBalances(session->connection());
     if (!report.ok()) {
         for (const auto& d : report.differences) std::cerr << engine::DescribeDifference(d) << "\n";

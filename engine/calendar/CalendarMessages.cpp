@@ -4,6 +4,7 @@
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/store/Database.h"
+#include "engine/store/SchemaUpgrade.h"
 #include "engine/store/TextRules.h"
 
 #include <algorithm>
@@ -106,7 +107,20 @@ std::array<DaySums, KindCount> SumLedger(Database& db, const std::array<int, Kin
         lastSum[kind] = &sums[kind][day];
         *lastSum[kind] += value;
     };
-    if (xlh[Income] || xlh[Expense] || xlh[Transfer]) {
+    if ((xlh[Income] || xlh[Expense] || xlh[Transfer]) && db.hasTable(LedgerDaySumTable)) {
+        // The day sums the schema keeps current with every written line: a few
+        // rows per day instead of every line. Their dates are the lines' own
+        // text, so days written in two forms ("2024-5-1", "2024-05-01") meet
+        // in the map as they would from the lines.
+        Statement q(db, std::string("select Kind, Rdate, Amount from ") + LedgerDaySumTable + " where " +
+                            PersonCondition(user));
+        BindPerson(q, user);
+        while (q.step()) {
+            const int kind = LedgerKindOf(q.view(0));
+            if (kind == Income || kind == Expense || kind == Transfer) add(kind, q.view(1), q.int64(2));
+        }
+    } else if (xlh[Income] || xlh[Expense] || xlh[Transfer]) {
+        // A database the upgrade has not reached yet: one pass over the lines.
         // Only the three columns these kinds need: the repayment columns sit at
         // the end of a wide row, and reading them for every line costs more
         // than the second, indexed read of the loans below.

@@ -3,6 +3,7 @@
 #include "engine/Error.h"
 #include "engine/store/TextRules.h"
 #include "engine/store/Database.h"
+#include "engine/store/SchemaUpgrade.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -297,6 +298,23 @@ private:
     bool m_own;
 };
 
+// The calendar's day sums against the lines they come from: a sum the
+// triggers missed would show a wrong amount on the start desktop.
+void checkDaySums(Database& db, BalanceReport& report)
+{
+    std::map<std::string, std::pair<std::int64_t, std::int64_t>> sums;   // key -> (stored, from the lines)
+    Statement stored(db, std::string("select Customer || '/' || Rdate || '/' || Kind, Amount from ") + LedgerDaySumTable);
+    while (stored.step()) sums[stored.text(0)].first = stored.int64(1);
+    Statement lines(db, "select Customer || '/' || Rdate || '/' || upper(substr(recordid, 1, 3)), sum(coalesce(Rmoney, 0))"
+                        " from consume_record r where " + LedgerDaySumCondition("r") +
+                        " group by Customer, Rdate, upper(substr(recordid, 1, 3))");
+    while (lines.step()) sums[lines.text(0)].second = lines.int64(1);
+    for (const auto& [key, pair] : sums) {
+        ++report.daySumsChecked;
+        compare(report, LedgerDaySumTable, "Amount", key, "日历的每日合计", pair.first, pair.second);
+    }
+}
+
 } // namespace
 
 BalanceReport CheckBalances(Database& db)
@@ -315,6 +333,7 @@ BalanceReport CheckBalances(Database& db)
     if (hasContacts) checkContacts(db, totals, report);
     if (hasUsuf) checkPrepayments(db, totals, report);
     if (db.hasTable("ZCbudget")) checkBudgets(db, report);
+    if (db.hasTable(LedgerDaySumTable)) checkDaySums(db, report);
     return report;
 }
 

@@ -20,6 +20,8 @@
 //                      an open item;
 //                      (a line's contact is its Linkid; lines naming no
 //                      existing contact moved nothing and are not counted).
+//   ledger_day_sum.Amount = sum of the SRH, XFH and incoming BCK lines of the
+//                      row's person, day and kind (the calendar's day sums).
 // Open items, prepaid totals (ufye, usye) and stock also start from entries
 // outside the ledger (registrations, stock counts), so they are not
 // recomputed here.
@@ -34,7 +36,7 @@ namespace engine {
 class Database;
 
 struct BalanceDifference {
-    std::string table;       // "BankType", "consume_record", "ZCbudget", "AddressList"
+    std::string table;       // "BankType", "consume_record", "ZCbudget", "AddressList", "ledger_day_sum"
     std::string column;      // "RMoney", "Borrow", "Loan", "Rye", "UseJe", "yfye", "ysye"
     std::string key;         // BankId, recordid, "month/category/person", or Linkid
     std::string label;       // a readable name: account short name, line kind, contact
@@ -48,6 +50,7 @@ struct BalanceReport {
     int prepaymentsChecked = 0;
     int budgetRowsChecked = 0;
     int contactsChecked = 0;
+    int daySumsChecked = 0;
     std::vector<BalanceDifference> differences;
     bool ok() const { return differences.empty(); }
 };

@@ -123,6 +123,70 @@ std::vector<std::pair<std::string, std::string>> balanceGuards()
     return out;
 }
 
+// The day sums of the calendar: per person, day and kind, the total and the
+// number of the ledger lines the calendar shows as amounts (income SRH,
+// expenses XFH, the incoming side of transfers BCK). Triggers keep the table
+// current with every write of a line, whichever writer makes it, so that the
+// calendar's rebuild reads a few thousand sums instead of every line of the
+// ledger. Lines counts the lines behind a sum: a day whose lines add up to
+// nothing still shows, and the row goes when its last line goes.
+std::string daySumCondition(const char* row) { return LedgerDaySumCondition(row); }
+
+} // namespace
+
+std::string LedgerDaySumCondition(const std::string& row)
+{
+    const std::string& r = row;
+    const std::string kind = "upper(substr(" + r + ".recordid, 1, 3))";
+    return r + ".Customer is not null and " + r + ".Rdate is not null and (" + kind + " in ('SRH', 'XFH') or (" + kind +
+           " = 'BCK' and " + r + ".Rmoney > 0))";
+}
+
+namespace {
+
+// Written without an upsert: SQLite rewrites "excluded." wrongly in a trigger
+// when a table is renamed, which would leave the sums silently wrong.
+std::string daySumAdd()
+{
+    const std::string table = LedgerDaySumTable;
+    const std::string row = " Customer = new.Customer and Rdate = new.Rdate and Kind = upper(substr(new.recordid, 1, 3))";
+    return "insert into " + table + "(Customer, Rdate, Kind, Amount, Lines) select new.Customer, new.Rdate,"
+           " upper(substr(new.recordid, 1, 3)), 0, 0 where " + daySumCondition("new") + " and not exists (select 1 from " +
+           table + " where" + row + "); update " + table +
+           " set Amount = Amount + coalesce(new.Rmoney, 0), Lines = Lines + 1 where" + row + " and " +
+           daySumCondition("new") + ";";
+}
+
+std::string daySumRemove()
+{
+    const std::string row = " where Customer = old.Customer and Rdate = old.Rdate and Kind = upper(substr(old.recordid, 1, 3))";
+    return "update " + std::string(LedgerDaySumTable) + " set Amount = Amount - coalesce(old.Rmoney, 0), Lines = Lines - 1" +
+           row + " and " + daySumCondition("old") + "; delete from " + LedgerDaySumTable + row + " and Lines <= 0;";
+}
+
+const char* const kDaySumTriggers[] = {"ledger_day_sum_ins", "ledger_day_sum_del", "ledger_day_sum_upd"};
+
+std::vector<std::string> daySumStatements()
+{
+    const std::string table = LedgerDaySumTable;
+    std::vector<std::string> out;
+    for (const char* t : kDaySumTriggers) out.push_back(std::string("drop trigger if exists ") + t);
+    out.push_back("drop table if exists " + table);
+    out.push_back("create table " + table +
+                  "(Customer TEXT NOT NULL, Rdate TEXT NOT NULL, Kind TEXT NOT NULL, Amount INTEGER NOT NULL,"
+                  " Lines INTEGER NOT NULL, primary key (Customer, Rdate, Kind)) without rowid");
+    out.push_back("insert into " + table +
+                  "(Customer, Rdate, Kind, Amount, Lines) select Customer, Rdate, upper(substr(recordid, 1, 3)),"
+                  " sum(coalesce(Rmoney, 0)), count(*) from consume_record r where " + daySumCondition("r") +
+                  " group by Customer, Rdate, upper(substr(recordid, 1, 3))");
+    out.push_back(std::string("create trigger ") + kDaySumTriggers[0] + " after insert on consume_record begin " + daySumAdd() + " end");
+    out.push_back(std::string("create trigger ") + kDaySumTriggers[1] + " after delete on consume_record begin " + daySumRemove() + " end");
+    out.push_back(std::string("create trigger ") + kDaySumTriggers[2] +
+                  " after update of Customer, Rdate, recordid, Rmoney on consume_record begin " + daySumRemove() + " " +
+                  daySumAdd() + " end");
+    return out;
+}
+
 std::string maxSnRow(const char* prefix, const char* remark)
 {
     return std::string("insert into MaxSn(biaoshi,recnum,remark) values('") + prefix + "',0,'" + remark + "')";
@@ -294,6 +358,15 @@ std::vector<Step> buildSteps(bool& notepadWasMissing)
                    return false;
                }, {}};
         for (const auto& [name, sql] : guards) s.statements.push_back(sql);
+        steps.push_back(std::move(s));
+    }
+    {
+        Step s{"30", [](Layout& l) {
+                   if (!l.hasTable(LedgerDaySumTable)) return true;
+                   for (const char* t : kDaySumTriggers)
+                       if (!l.hasTrigger(t)) return true;
+                   return false;
+               }, daySumStatements()};
         steps.push_back(std::move(s));
     }
     return steps;

@@ -28,6 +28,14 @@ struct UpgradeResult {
     std::vector<std::string> stepsRun;
 };
 
+// Per person, day and kind (SRH, XFH, BCK), the total and the number of the
+// ledger lines the calendar shows as amounts; kept current by triggers on
+// consume_record.
+inline constexpr const char* LedgerDaySumTable = "ledger_day_sum";
+// The condition under which a consume_record row (named row) counts in the
+// day sums.
+std::string LedgerDaySumCondition(const std::string& row);
+
 UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options = {});
 
 // The text with which the schema refuses a stored balance (what: "帐户余额",

@@ -6,11 +6,14 @@
 
 #include "engine/Edition.h"
 #include "engine/calendar/CalendarMessages.h"
+#include "engine/ledger/BalanceChecker.h"
 #include "engine/shell/SettingsFile.h"
 #include "engine/shell/SettingsKeys.h"
 #include "engine/store/SchemaUpgrade.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace engine;
 
@@ -232,6 +235,67 @@ TEST_F(CalendarMessagesTest, TheFullRebuildListsExactlyWhatTheTableHolds)
             }
         }
     }
+}
+
+TEST_F(CalendarMessagesTest, TheDaySumsFollowEveryChangeOfALine)
+{
+    // The full rebuild reads the day sums the schema keeps; after any change
+    // of a line it must list what a pass over the lines themselves lists (the
+    // rebuild takes that pass when the sums table is absent), and the balance
+    // check must find the sums in step with the lines.
+    const auto fromLines = [&](const LoggedInUser& user) {
+        db->exec("alter table ledger_day_sum rename to ledger_day_sum_aside");
+        auto messages = RebuildCalendarMessages(*db, allOn(), user);
+        db->exec("alter table ledger_day_sum_aside rename to ledger_day_sum");
+        return dayLines(messages);
+    };
+    const std::vector<std::pair<const char*, const char*>> changes = {
+        {"a new amount", "update consume_record set Rmoney = Rmoney * 3 where recordid = 'XFH00000001'"},
+        {"another day, written short", "update consume_record set Rdate = '2024-3-6' where recordid = 'SRH00000001'"},
+        {"another person", "update consume_record set Customer = 'HRH00000003' where recordid = 'XFH00000001'"},
+        {"another kind", "update consume_record set recordid = 'SRH00000009' where recordid = 'XFH00000003'"},
+        {"a transfer turned outgoing", "update consume_record set Rmoney = -Rmoney where recordid like 'BCK%'"},
+        {"a line of nothing", "insert into consume_record(recordid,Rdate,Rmoney,Customer) values('xfh00000010','2024-03-07',0,'HRH00000002')"},
+        {"a line without a person or day", "insert into consume_record(recordid,Rdate,Rmoney) values('XFH00000011','2024-03-07',50000)"},
+        {"a day emptied", "delete from consume_record where Rdate = '2024-03-05' and recordid like 'XFH%'"},
+        {"every line gone", "delete from consume_record"},
+    };
+    for (const auto& [what, sql] : changes) {
+        db->exec(sql);
+        for (const LoggedInUser& user : {admin, personA})
+            EXPECT_EQ(dayLines(RebuildCalendarMessages(*db, allOn(), user)), fromLines(user)) << what << " / " << user.UserId;
+        const auto report = CheckBalances(*db);
+        EXPECT_TRUE(std::none_of(report.differences.begin(), report.differences.end(),
+                                 [](const BalanceDifference& d) { return d.table == LedgerDaySumTable; }))
+            << what;
+    }
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 0);
+}
+
+TEST_F(CalendarMessagesTest, AnOlderLedgerGetsItsDaySumsAtTheUpgrade)
+{
+    const auto before = dayLines(RebuildCalendarMessages(*db, allOn(), admin));
+    db->exec("drop trigger ledger_day_sum_ins; drop table ledger_day_sum");
+    const auto upgrade = RunSchemaUpgrade(*db);
+    ASSERT_TRUE(upgrade.ok) << upgrade.message;
+    EXPECT_NE(std::find(upgrade.stepsRun.begin(), upgrade.stepsRun.end(), "30"), upgrade.stepsRun.end());
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 5);
+    EXPECT_EQ(dayLines(RebuildCalendarMessages(*db, allOn(), admin)), before);
+    // The triggers are back: a new line reaches the sums.
+    line("SRH00000002", "2024-03-05", 1, kPersonB);
+    EXPECT_EQ(db->scalarInt("select Amount from ledger_day_sum where Customer = 'HRH00000003' and Kind = 'SRH'"),
+              testsupport::yuan(1).units());
+}
+
+TEST_F(CalendarMessagesTest, TheBalanceCheckFindsADaySumOutOfStep)
+{
+    db->exec("update ledger_day_sum set Amount = Amount + 1 where Kind = 'XFH' and Rdate = '2024-03-06'");
+    db->exec("delete from ledger_day_sum where Kind = 'SRH'");
+    const auto report = CheckBalances(*db);
+    std::vector<std::string> keys;
+    for (const auto& d : report.differences)
+        if (d.table == LedgerDaySumTable) keys.push_back(d.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"HRH00000002/2024-03-05/SRH", "HRH00000003/2024-03-06/XFH"}));
 }
 
 TEST_F(CalendarMessagesTest, KindsComeFromTheSettingsFileInFileOrder)

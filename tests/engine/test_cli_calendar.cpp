@@ -3,7 +3,11 @@
 #include "support/Builders.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+
 #include "engine/Edition.h"
+#include "engine/shell/NavigationButtons.h"
+#include "engine/shell/SettingsFile.h"
 
 using testsupport::runCommand;
 
@@ -79,6 +83,14 @@ TEST(CliCalendar, ADemoHouseholdShowsEveryKindOfHint)
         EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
     // A private note of another person stays hidden from the administrator.
     EXPECT_EQ(r.output.find("\t体检预约\n"), std::string::npos);
+    // The start desktop gets the everyday commands with their menu pictures.
+    engine::SettingsFile settings(home + "/Quorvanta.ini");
+    const auto buttons = engine::ReadNavigationButtons(settings);
+    ASSERT_EQ(buttons.size(), 8u);
+    EXPECT_EQ(buttons.front().caption, "支出登记");
+    EXPECT_EQ(buttons.back().caption, "数据备份");
+    // The pictures come from the menu (the entry commands have picture 0 there).
+    EXPECT_TRUE(std::any_of(buttons.begin(), buttons.end(), [](const auto& b) { return b.image != 0; }));
 }
 
 } // namespace

@@ -428,17 +428,6 @@ void shootNotepad(ui::MainWindow& main, engine::Session& session)
 void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
 {
     const std::string stored = engine::ReadThemeName(session.settings());
-    // A household that never chose its buttons gets the everyday ones for the
-    // pictures, with the hints and pictures of its menu; put back afterwards.
-    const auto buttons = engine::ReadNavigationButtons(session.settings());
-    const bool showBar = engine::ReadShowNavigation(session.settings());
-    if (buttons.empty()) {
-        std::vector<engine::NavigationButton> everyday;
-        for (const char* caption : {"支出登记", "收入登记", "银行转帐", "借出登记", "借入登记", "人员流水查询",
-                                    "每月结余表", "数据备份"})
-            everyday.push_back(engine::NavigationButtonFor(main.menuTree(), caption));
-        engine::WriteNavigationButtons(session.settings(), everyday, showBar);
-    }
     for (const engine::Theme& theme : engine::Themes()) {
         engine::WriteThemeName(session.settings(), theme.name);
         ui::ShowStartDesktop(session);
@@ -459,7 +448,6 @@ void shootStartDesktop(ui::MainWindow& main, engine::Session& session)
         settle();
     }
     engine::WriteThemeName(session.settings(), stored);
-    engine::WriteNavigationButtons(session.settings(), buttons, showBar);
 }
 
 // Festivals and day details: the festival list, a card being filled in, and
