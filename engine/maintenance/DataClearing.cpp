@@ -130,8 +130,8 @@ void clearLines(Database& db, ClearOption option)
     // only the lines that moved something else are moved back. They are
     // found in one pass and handed over by number, so that the reversal's
     // statements look them up through the number's index instead of reading
-    // the whole ledger each. The rest go in one unconditional delete, which
-    // SQLite empties the table with instead of deleting line after line.
+    // the whole ledger each. The rest go in one unconditional delete (the
+    // ledger's own triggers keep the calendar's day sums right).
     db.exec("create temporary table if not exists clear_lines(recordid TEXT PRIMARY KEY)");
     db.exec("delete from temp.clear_lines");
     db.exec(std::string("insert into temp.clear_lines select recordid from consume_record where recordid is not null and (") +
