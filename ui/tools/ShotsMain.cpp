@@ -515,7 +515,7 @@ void shootDataClearing(engine::Session& session)
 {
     auto* dialog = new ui::DataClearingDialog(session);
     dialog->groupBox(engine::ClearGroup::BusinessRecords)->click();
-    shoot(dialog, QStringLiteral("95-数据库初始化清空"));
+    shoot(dialog, QStringLiteral("98-数据库初始化清空"));
     delete dialog;
 }
 
