@@ -196,10 +196,12 @@ private slots:
             QCOMPARE(loans->data().toString(), QStringLiteral("ysyf"));
             QVERIFY(w.findMenuAction(QStringLiteral("每日支出表")));
             QCOMPARE(w.findMenuAction(QStringLiteral("帮助F1"))->shortcut(), QKeySequence(Qt::Key_F1));
-            // A command nobody registered says so.
+            // The menu runs the command of its caption and names it in the status bar.
             w.findMenuAction(QStringLiteral("数据初始化"))->trigger();
-            QCOMPARE(answers.lastText(), QStringLiteral("您选择的功能系统中不存在或功能定义有误..."));
+            QWidget* clearing = ui::FindOpenForm(QStringLiteral("FClearDB"));
+            QVERIFY(clearing);
             QCOMPARE(w.statusPanel(1)->text(), QStringLiteral("数据初始化"));
+            delete clearing;
         }
         home.loginAs("HRH00000002");
         ui::MainWindow own(home.session());

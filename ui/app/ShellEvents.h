@@ -17,6 +17,10 @@ signals:
     // The colour theme changed: the session's ThemeColour holds the new colour
     // of the title band.
     void themeChanged();
+    // Tables were cleared (data clearing): whatever shows ledger lines, master
+    // data or calendar hints reads them again; the session's calendar
+    // messages are renewed already.
+    void dataCleared();
 };
 
 } // namespace ui

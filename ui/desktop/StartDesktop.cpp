@@ -179,6 +179,11 @@ StartDesktop::StartDesktop(engine::Session& session, QWidget* parent)
         const QDate d = m_calendar->date();
         if (d.year() != m_figuresDay.year() || d.month() != m_figuresDay.month()) computeFigures();
     });
+    // A clearing renewed the session's hints; the figures come from the cleared lines.
+    connect(&ShellEvents::instance(), &ShellEvents::dataCleared, this, [this] {
+        computeFigures();
+        reloadCalendar();
+    });
 
     paintTheme(*m_theme);   // the default colours until the stored theme is applied
     computeFigures();

@@ -28,6 +28,7 @@
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/Text.h"
 #include "ui/maintenance/BackupDialog.h"
+#include "ui/maintenance/DataClearingDialog.h"
 #include "ui/maintenance/RestoreDialog.h"
 #include "ui/app/CommandRegistry.h"
 #include "ui/shell/MainWindow.h"
@@ -523,7 +524,7 @@ void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
     window->personBox()->setCurrentIndex(window->personBox()->findText(QStringLiteral("系统管理员")));
     if (QTreeWidgetItem* item = window->findItem(QStringLiteral("借出登记"))) window->treeView()->setCurrentItem(item);
     settle(150);
-    save(main.grab().toImage(), QStringLiteral("95-菜单维护"));
+    save(main.grab().toImage(), QStringLiteral("87-菜单维护"));
 
     for (const char* gone : {"银行转帐", "关于", "数据备份"}) {
         if (QTreeWidgetItem* item = window->findItem(QString::fromUtf8(gone))) {
@@ -534,7 +535,7 @@ void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
     }
     QTimer::singleShot(300, [] {
         if (auto* picker = qobject_cast<ui::FunctionPickerDialog*>(QApplication::activeModalWidget())) {
-            save(picker->grab().toImage(), QStringLiteral("96-可选择功能"));
+            save(picker->grab().toImage(), QStringLiteral("88-可选择功能"));
             picker->reject();
         }
     });
@@ -543,6 +544,16 @@ void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
     answers.queueAnswer(ui::MessageAnswer::Ok);
     main.mdiArea()->closeAllSubWindows();
     answers.clear();
+}
+
+// The data clearing dialog with one group checked, as an administrator sees
+// it before pressing "清  空" (nothing is cleared).
+void shootDataClearing(engine::Session& session)
+{
+    auto* dialog = new ui::DataClearingDialog(session);
+    dialog->groupBox(engine::ClearGroup::BusinessRecords)->click();
+    shoot(dialog, QStringLiteral("98-数据库初始化清空"));
+    delete dialog;
 }
 
 int main(int argc, char** argv)
@@ -704,6 +715,7 @@ int main(int argc, char** argv)
     shootFestivals(main, session);
     shootSettingsDialogs(session);
     shootMenuMaintenance(main, answers);
+    shootDataClearing(session);
 
     // The about box is modal: shoot it while it is open.
     QTimer::singleShot(300, [] {
