@@ -1,10 +1,13 @@
 #include "engine/maintenance/DataClearing.h"
 
+#include "engine/store/SchemaUpgrade.h"
+
 #include "engine/Edition.h"
 #include "engine/Error.h"
 #include "engine/ledger/LedgerReversal.h"
 #include "engine/shell/Session.h"
 #include "engine/store/Database.h"
+#include "engine/store/SchemaUpgrade.h"
 
 
 namespace engine {
@@ -130,8 +133,8 @@ void clearLines(Database& db, ClearOption option)
     // only the lines that moved something else are moved back. They are
     // found in one pass and handed over by number, so that the reversal's
     // statements look them up through the number's index instead of reading
-    // the whole ledger each. The rest go in one unconditional delete (the
-    // ledger's own triggers keep the calendar's day sums right).
+    // the whole ledger each. The rest go in one unconditional delete, which
+    // empties the calendar's day sums with them.
     db.exec("create temporary table if not exists clear_lines(recordid TEXT PRIMARY KEY)");
     db.exec("delete from temp.clear_lines");
     db.exec(std::string("insert into temp.clear_lines select recordid from consume_record where recordid is not null and (") +
@@ -142,7 +145,7 @@ void clearLines(Database& db, ClearOption option)
     if (db.hasTable("Stock_record") && db.scalarInt("select exists(select 1 from Stock_record)") != 0)
         db.exec("delete from Stock_record where RecordId in"
                 " (select recordid from consume_record where substr(recordid,1,3) in ('XFH','SRH'))");
-    db.exec("delete from consume_record");
+    EmptyLedgerLines(db);
 }
 
 bool has(const ClearSelection& s, ClearOption o)

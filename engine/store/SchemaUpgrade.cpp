@@ -166,6 +166,12 @@ std::string daySumRemove()
 
 const char* const kDaySumTriggers[] = {"ledger_day_sum_ins", "ledger_day_sum_del", "ledger_day_sum_upd"};
 
+std::string daySumDeleteTrigger()
+{
+    return std::string("create trigger ") + kDaySumTriggers[1] + " after delete on consume_record begin " + daySumRemove() +
+           " end";
+}
+
 std::vector<std::string> daySumStatements()
 {
     const std::string table = LedgerDaySumTable;
@@ -180,7 +186,7 @@ std::vector<std::string> daySumStatements()
                   " sum(coalesce(Rmoney, 0)), count(*) from consume_record r where " + daySumCondition("r") +
                   " group by Customer, Rdate, upper(substr(recordid, 1, 3))");
     out.push_back(std::string("create trigger ") + kDaySumTriggers[0] + " after insert on consume_record begin " + daySumAdd() + " end");
-    out.push_back(std::string("create trigger ") + kDaySumTriggers[1] + " after delete on consume_record begin " + daySumRemove() + " end");
+    out.push_back(daySumDeleteTrigger());
     out.push_back(std::string("create trigger ") + kDaySumTriggers[2] +
                   " after update of Customer, Rdate, recordid, Rmoney on consume_record begin " + daySumRemove() + " " +
                   daySumAdd() + " end");
@@ -489,6 +495,20 @@ const std::vector<MenuSeedRow>& DefaultMenuSeed()
         {"0705", 68, 21, " "},      {"0706", 1016, -1, " "},    {"0707", 69, 22, " "},
     };
     return rows;
+}
+
+void EmptyLedgerLines(Database& db)
+{
+    if (!db.hasTable(LedgerDaySumTable)) {
+        db.exec("delete from consume_record");
+        return;
+    }
+    // Without a delete trigger SQLite empties the table at once instead of
+    // running the trigger for every line; the sums go with the lines.
+    db.exec(std::string("drop trigger if exists ") + kDaySumTriggers[1]);
+    db.exec("delete from consume_record");
+    db.exec(std::string("delete from ") + LedgerDaySumTable);
+    db.exec(daySumDeleteTrigger());
 }
 
 } // namespace engine

@@ -35,6 +35,10 @@ inline constexpr const char* LedgerDaySumTable = "ledger_day_sum";
 // The condition under which a consume_record row (named row) counts in the
 // day sums.
 std::string LedgerDaySumCondition(const std::string& row);
+// Deletes every ledger line and the day sums with them, at the cost of one
+// statement rather than a trigger run per line. Call it inside the caller's
+// transaction: a rollback brings lines, sums and triggers back together.
+void EmptyLedgerLines(Database& db);
 
 UpgradeResult RunSchemaUpgrade(Database& db, const UpgradeOptions& options = {});
 

@@ -287,6 +287,28 @@ TEST_F(CalendarMessagesTest, AnOlderLedgerGetsItsDaySumsAtTheUpgrade)
               testsupport::yuan(1).units());
 }
 
+TEST_F(CalendarMessagesTest, EmptyingTheLedgerEmptiesTheDaySumsAndKeepsTheirTriggers)
+{
+    {
+        Transaction tx(*db);
+        EmptyLedgerLines(*db);
+        EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 0);
+    }   // rolled back: lines, sums and triggers as before
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 5);
+    {
+        Transaction tx(*db);
+        EmptyLedgerLines(*db);
+        tx.commit();
+    }
+    EXPECT_EQ(db->scalarInt("select count(*) from consume_record"), 0);
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 0);
+    // Every trigger is in place again: a line in and out leaves no sum behind.
+    line("XFH00000020", "2024-04-01", 3, kPersonA);
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 1);
+    db->exec("delete from consume_record");
+    EXPECT_EQ(db->scalarInt("select count(*) from ledger_day_sum"), 0);
+}
+
 TEST_F(CalendarMessagesTest, TheBalanceCheckFindsADaySumOutOfStep)
 {
     db->exec("update ledger_day_sum set Amount = Amount + 1 where Kind = 'XFH' and Rdate = '2024-03-06'");
