@@ -59,10 +59,10 @@ void CategoryTreeView::setDraggedNode(engine::CategoryNode* node)
     setDraggedItem(found);
 }
 
-bool CategoryTreeView::canDropOn(const QTreeWidgetItem* draggedItem, const QTreeWidgetItem* targetItem) const
+bool CategoryTreeView::canDropOn(const QTreeWidgetItem* draggedAt, const QTreeWidgetItem* targetAt) const
 {
-    const engine::CategoryNode* dragged = nodeOf(draggedItem);
-    const engine::CategoryNode* target = nodeOf(targetItem);
+    const engine::CategoryNode* dragged = nodeOf(draggedAt);
+    const engine::CategoryNode* target = nodeOf(targetAt);
     if (!dragged) return false;
     if (!target) return true;
     return engine::CanDropNodeOn(dragged, target) && !engine::CategoryTree::isDescendantOf(target, dragged);
