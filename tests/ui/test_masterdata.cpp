@@ -313,6 +313,8 @@ private slots:
         QCOMPARE(home_->children.back().get(), food);
         QVERIFY(w.itemOf(food) && w.itemOf(food)->parent() == w.itemOf(home_));
         QVERIFY(w.isModified());
+        // The drop rebuilt the items: the view holds no dragged item any more.
+        QVERIFY(!view->draggedNode());
         // Dropped on empty space: the last top-level category.
         view->setDraggedNode(food);
         QVERIFY(w.dropNode(food, nullptr));

@@ -443,7 +443,19 @@ private slots:
         QVERIFY(!view->itemAt(below));
         QVERIFY(dragTo(below));
         QCOMPARE(view->topLevelItem(view->topLevelItemCount() - 1), lend);
-        view->setDraggedItem(nullptr);
+        QVERIFY(!view->draggedItem());   // the drag ended with its drop
+
+        // A drag the tree did not start itself is refused as it enters, and a
+        // drop arriving anyway moves nothing.
+        const QStringList topBefore = topCaptions(view);
+        const QStringList helpBefore = childCaptions(help);
+        QDragEnterEvent foreign(pointOf(help), Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view->viewport(), &foreign);
+        QVERIFY(!foreign.isAccepted());
+        QVERIFY(!dragTo(pointOf(help)));
+        QVERIFY(!dragTo(below));
+        QCOMPARE(topCaptions(view), topBefore);
+        QCOMPARE(childCaptions(help), helpBefore);
     }
 
     void saveButtonCloseQuestionAndFailures()

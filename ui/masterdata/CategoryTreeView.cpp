@@ -3,37 +3,23 @@
 #include "ui/masterdata/CategoryTreeWindow.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QStyle>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QTreeWidgetItemIterator>
 
 namespace ui {
 
-CategoryTreeView::CategoryTreeView(CategoryTreeWindow* form) : QTreeWidget(form), m_form(form)
+CategoryTreeView::CategoryTreeView(CategoryTreeWindow* form) : NodeDragTreeView(form), m_form(form)
 {
     setObjectName(QStringLiteral("TreeView1"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    // A drop lands on a category (or on empty space), never between two.
-    setDragDropOverwriteMode(true);
-    setDefaultDropAction(Qt::MoveAction);
-    setDropIndicatorShown(true);
+    enableNodeDragging();
     setToolTip(QStringLiteral("按Ctrl+上下左右、或鼠标拖拽都可移动分类顺序"));
 }
 
-CategoryTreeView::CategoryTreeView(QWidget* parent) : QTreeWidget(parent), m_form(nullptr)
+CategoryTreeView::CategoryTreeView(QWidget* parent) : NodeDragTreeView(parent), m_form(nullptr)
 {
     setObjectName(QStringLiteral("TreeView1"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
@@ -65,82 +51,26 @@ engine::CategoryNode* CategoryTreeView::nodeOf(const QTreeWidgetItem* item)
     return item ? reinterpret_cast<engine::CategoryNode*>(item->data(0, NodeRole).value<quintptr>()) : nullptr;
 }
 
-bool CategoryTreeView::acceptsDropOn(const engine::CategoryNode* target) const
+void CategoryTreeView::setDraggedNode(engine::CategoryNode* node)
 {
-    if (!m_dragged) return false;
+    QTreeWidgetItem* found = nullptr;
+    for (QTreeWidgetItemIterator it(this); node && *it && !found; ++it)
+        if (nodeOf(*it) == node) found = *it;
+    setDraggedItem(found);
+}
+
+bool CategoryTreeView::canDropOn(const QTreeWidgetItem* draggedAt, const QTreeWidgetItem* targetAt) const
+{
+    const engine::CategoryNode* dragged = nodeOf(draggedAt);
+    const engine::CategoryNode* target = nodeOf(targetAt);
+    if (!dragged) return false;
     if (!target) return true;
-    return engine::CanDropNodeOn(m_dragged, target) && !engine::CategoryTree::isDescendantOf(target, m_dragged);
+    return engine::CanDropNodeOn(dragged, target) && !engine::CategoryTree::isDescendantOf(target, dragged);
 }
 
-void CategoryTreeView::finishEditing()
+void CategoryTreeView::nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
-    if (state() != QAbstractItemView::EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-engine::CategoryNode* CategoryTreeView::targetAt(const QPoint& pos) const
-{
-    QTreeWidgetItem* item = itemAt(pos);
-    if (!item || !visualItemRect(item).contains(pos)) return nullptr;
-    return nodeOf(item);
-}
-
-void CategoryTreeView::startDrag(Qt::DropActions)
-{
-    QTreeWidgetItem* item = currentItem();
-    if (!item) return;
-    m_dragged = nodeOf(item);
-    auto* drag = new QDrag(this);
-    drag->setMimeData(model()->mimeData({currentIndex()}));
-    drag->setPixmap(item->icon(0).pixmap(16, 16));
-    // The window moves the node in its model when the drop arrives; the view
-    // itself never removes the dragged item.
-    drag->exec(Qt::MoveAction);
-    m_dragged = nullptr;
-}
-
-void CategoryTreeView::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Only a drag this view started (m_dragged is set by startDrag) can end here.
-    if (!m_dragged) {
-        event->ignore();
-        return;
-    }
-    QTreeWidget::dragEnterEvent(event);
-}
-
-void CategoryTreeView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!acceptsDropOn(targetAt(event->position().toPoint()))) {
-        setDropIndicatorShown(false);
-        viewport()->update();
-        event->ignore();
-        return;
-    }
-    setDropIndicatorShown(true);
-    QTreeWidget::dragMoveEvent(event);
-    // Empty space is a valid target too: the node becomes the last top-level one.
-    if (!event->isAccepted()) event->acceptProposedAction();
-}
-
-void CategoryTreeView::dropEvent(QDropEvent* event)
-{
-    stopAutoScroll();
-    setState(QAbstractItemView::NoState);
-    engine::CategoryNode* dragged = m_dragged;
-    engine::CategoryNode* target = targetAt(event->position().toPoint());
-    if (!acceptsDropOn(target)) {
-        event->ignore();
-        viewport()->update();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    if (m_form) m_form->dropNode(dragged, target);
-    viewport()->update();
+    if (m_form) m_form->dropNode(nodeOf(dragged), nodeOf(target));
 }
 
 void CategoryTreeView::keyPressEvent(QKeyEvent* event)
@@ -155,7 +85,7 @@ void CategoryTreeView::keyPressEvent(QKeyEvent* event)
         default: break;
         }
     }
-    QTreeWidget::keyPressEvent(event);
+    NodeDragTreeView::keyPressEvent(event);
 }
 
 } // namespace ui

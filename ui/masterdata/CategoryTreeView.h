@@ -4,14 +4,13 @@
 // a read-only view that other windows use to narrow their rows by category.
 #pragma once
 #include "engine/masterdata/CategoryTree.h"
-
-#include <QTreeWidget>
+#include "ui/kit/NodeDragTreeView.h"
 
 namespace ui {
 
 class CategoryTreeWindow;
 
-class CategoryTreeView : public QTreeWidget {
+class CategoryTreeView : public NodeDragTreeView {
     Q_OBJECT
 public:
     explicit CategoryTreeView(CategoryTreeWindow* form);
@@ -27,26 +26,19 @@ public:
     engine::CategoryNode* currentNode() const { return nodeOf(currentItem()); }
 
     // The node being dragged (set while a drag runs).
-    engine::CategoryNode* draggedNode() const { return m_dragged; }
-    void setDraggedNode(engine::CategoryNode* node) { m_dragged = node; }
-    // Whether the dragged node may be dropped over target (nullptr: empty space).
-    bool acceptsDropOn(const engine::CategoryNode* target) const;
-
-    // Takes over the text of an open in-place editor.
-    void finishEditing();
+    engine::CategoryNode* draggedNode() const { return nodeOf(draggedItem()); }
+    void setDraggedNode(engine::CategoryNode* node);
 
 protected:
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
+    // A category takes the dragged one where the tree's rules allow it and it
+    // is not the dragged category or one of its descendants.
+    bool canDropOn(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target) const override;
+    // The window moves the category in its model and rebuilds the view.
+    void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    engine::CategoryNode* targetAt(const QPoint& pos) const;
-
     CategoryTreeWindow* m_form;
-    engine::CategoryNode* m_dragged = nullptr;
 };
 
 } // namespace ui

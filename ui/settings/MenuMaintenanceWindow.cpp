@@ -15,9 +15,6 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QComboBox>
-#include <QDrag>
-#include <QDragMoveEvent>
-#include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -86,107 +83,31 @@ engine::MenuNode nodeOf(const QTreeWidgetItem* item)
 
 // ---- The tree view ----
 
-MenuTreeView::MenuTreeView(MenuMaintenanceWindow* form) : QTreeWidget(form), m_form(form)
+MenuTreeView::MenuTreeView(MenuMaintenanceWindow* form) : NodeDragTreeView(form), m_form(form)
 {
     setObjectName(QStringLiteral("TreeView1"));
-    setHeaderHidden(true);
-    setColumnCount(1);
-    setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    setDragEnabled(true);
-    setAcceptDrops(true);
-    setDragDropMode(QAbstractItemView::DragDrop);
-    // A drop lands on a node (or on empty space), never between two.
-    setDragDropOverwriteMode(true);
-    setDefaultDropAction(Qt::MoveAction);
-    setDropIndicatorShown(true);
+    enableNodeDragging();
     setContextMenuPolicy(Qt::CustomContextMenu);
 }
 
-bool MenuTreeView::acceptsDropOn(const QTreeWidgetItem* target) const
+bool MenuTreeView::canDropOn(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target) const
 {
-    if (!m_dragged) return false;
-    return !target || !isWithin(target, m_dragged);
+    return !target || !isWithin(target, dragged);
 }
 
-void MenuTreeView::finishEditing()
+void MenuTreeView::nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
 {
-    if (state() != QAbstractItemView::EditingState) return;
-    if (QWidget* editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
-QTreeWidgetItem* MenuTreeView::targetAt(const QPoint& pos) const
-{
-    QTreeWidgetItem* item = itemAt(pos);
-    if (!item || !visualItemRect(item).contains(pos)) return nullptr;
-    return item;
-}
-
-void MenuTreeView::startDrag(Qt::DropActions)
-{
-    QTreeWidgetItem* item = currentItem();
-    if (!item) return;
-    m_dragged = item;
-    auto* drag = new QDrag(this);
-    drag->setMimeData(model()->mimeData({currentIndex()}));
-    drag->setPixmap(item->icon(0).pixmap(16, 16));
-    // The window moves the node when the drop arrives; the view never removes
-    // the dragged item itself.
-    drag->exec(Qt::MoveAction);
-    m_dragged = nullptr;
-}
-
-void MenuTreeView::dragEnterEvent(QDragEnterEvent* event)
-{
-    // Only a drag this view started can end here.
-    if (!m_dragged) {
-        event->ignore();
-        return;
-    }
-    QTreeWidget::dragEnterEvent(event);
-    event->acceptProposedAction();
-}
-
-void MenuTreeView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (!acceptsDropOn(targetAt(event->position().toPoint()))) {
-        setDropIndicatorShown(false);
-        viewport()->update();
-        event->ignore();
-        return;
-    }
-    setDropIndicatorShown(true);
-    QTreeWidget::dragMoveEvent(event);
-    // Empty space is a target too: the node goes to the end of the top level.
-    if (!event->isAccepted()) event->acceptProposedAction();
-}
-
-void MenuTreeView::dropEvent(QDropEvent* event)
-{
-    stopAutoScroll();
-    setState(QAbstractItemView::NoState);
-    QTreeWidgetItem* target = targetAt(event->position().toPoint());
-    if (!acceptsDropOn(target)) {
-        event->ignore();
-        viewport()->update();
-        return;
-    }
-    event->setDropAction(Qt::MoveAction);
-    event->accept();
-    m_form->dropItem(m_dragged, target);
-    viewport()->update();
+    m_form->dropItem(dragged, target);
 }
 
 void MenuTreeView::mousePressEvent(QMouseEvent* event)
 {
     // A right click selects the node under the mouse before its menu opens.
     if (event->button() == Qt::RightButton) {
-        if (QTreeWidgetItem* item = targetAt(event->position().toPoint())) setCurrentItem(item);
+        if (QTreeWidgetItem* item = nodeItemAt(event->position().toPoint())) setCurrentItem(item);
     }
-    QTreeWidget::mousePressEvent(event);
+    NodeDragTreeView::mousePressEvent(event);
 }
 
 // ---- The window ----

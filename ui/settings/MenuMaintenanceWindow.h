@@ -6,9 +6,9 @@
 // saved menu at its next start.
 #pragma once
 #include "engine/shell/MenuModel.h"
+#include "ui/kit/NodeDragTreeView.h"
 
 #include <QString>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <vector>
@@ -28,30 +28,20 @@ class MenuMaintenanceWindow;
 
 // The tree of the window. Dragging a node onto another makes it that node's
 // last child, onto empty space the last top-level node; the window moves it.
-class MenuTreeView : public QTreeWidget {
+// A right click selects the node under the mouse before its menu opens.
+class MenuTreeView : public NodeDragTreeView {
     Q_OBJECT
 public:
     explicit MenuTreeView(MenuMaintenanceWindow* form);
 
-    // Whether the node being dragged may land on target (nullptr: empty space).
-    bool acceptsDropOn(const QTreeWidgetItem* target) const;
-    QTreeWidgetItem* draggedItem() const { return m_dragged; }
-    void setDraggedItem(QTreeWidgetItem* item) { m_dragged = item; }
-    // Takes over the text of an open in-place editor.
-    void finishEditing();
-
 protected:
-    void startDrag(Qt::DropActions supportedActions) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Any node takes the dragged one except itself and its own descendants.
+    bool canDropOn(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target) const override;
+    void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target) override;
 
 private:
-    QTreeWidgetItem* targetAt(const QPoint& pos) const;
-
     MenuMaintenanceWindow* m_form;
-    QTreeWidgetItem* m_dragged = nullptr;
 };
 
 class MenuMaintenanceWindow : public QWidget {
