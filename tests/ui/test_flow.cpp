@@ -89,7 +89,8 @@ FlowWindow* openFromMenu(const QString& caption, const QString& hint, const QStr
 {
     if (!ui::RunCommand(caption, hint)) return nullptr;
     auto* w = qobject_cast<FlowWindow*>(ui::FindOpenForm(name));
-    if (w) QTest::qWaitForWindowExposed(w);
+    // A window that never shows is as good as none to the caller's checks.
+    if (w && !QTest::qWaitForWindowExposed(w)) return nullptr;
     return w;
 }
 
