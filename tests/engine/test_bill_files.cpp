@@ -169,8 +169,10 @@ TEST(BillFiles, DecodesByContentNotByName)
     EXPECT_EQ(DecodeBillText("\xA2\xE3"), "\xE2\x82\xAC");
     // A damaged byte spoils one character, not the text around it.
     EXPECT_EQ(DecodeBillText("\xBD\xBB\xFF\xD2\xD7"), "交\xEF\xBF\xBD易");
-    // An overlong form is no UTF-8: the bytes are read as GB18030 instead.
-    EXPECT_NE(DecodeBillText("\xC0\xAF"), "\xC0\xAF");
+    // An overlong form or a surrogate is no UTF-8: such bytes never reach the
+    // rows unchanged.
+    EXPECT_NE(DecodeBillText("a\xE0\x80\xAF"), "a\xE0\x80\xAF");
+    EXPECT_NE(DecodeBillText("a\xED\xA0\x80"), "a\xED\xA0\x80");
 }
 
 TEST(BillFiles, HeaderIsFoundAfterAnyPreamble)
