@@ -287,7 +287,7 @@ BillImportPlan PlanBillImport(Database& db, const BillFile& bill, const LoggedIn
         p.categoryCaption = lookup.categoryCaption(p.categoryId);
 
         if (auto stored = lookup.stored(bill.source, p.key)) {
-            setSkip(p, BillSkip::AlreadyImported, stored->recordId.empty() ? "已跳过（上次导入时选择跳过）" : "已导入");
+            setSkip(p, BillSkip::AlreadyImported, stored->recordId.empty() ? "上次导入时已跳过，没有登记" : "已导入");
         } else if (!seen.insert(p.key).second) {
             setSkip(p, BillSkip::Other, "与前面的记录重复");
         } else if (!platform && coveringPlatform(row)) {
