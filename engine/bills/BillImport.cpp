@@ -14,22 +14,8 @@ namespace engine {
 namespace {
 
 // The source's name in the stored keys and rules ("alipay", ...).
-const char* storedSource(BillSource source)
-{
-    switch (source) {
-    case BillSource::Alipay: return "alipay";
-    case BillSource::WeChat: return "wechat";
-    case BillSource::Cmb: return "cmb";
-    case BillSource::Icbc: return "icbc";
-    case BillSource::Boc: return "boc";
-    }
-    return "";
-}
-
-bool isPlatform(BillSource source)
-{
-    return source == BillSource::Alipay || source == BillSource::WeChat;
-}
+const char* storedSource(BillSource source) { return BillSourceName(source); }
+bool isPlatform(BillSource source) { return IsPaymentPlatform(source); }
 
 const char* storedKind(SheetKind kind) { return kind == SheetKind::Expense ? "XFH" : "SRH"; }
 const char* storedField(BillRuleField field) { return field == BillRuleField::Counterparty ? "counterparty" : "keyword"; }
@@ -236,6 +222,15 @@ void settlePair(BillImportPlan& plan, std::size_t payment)
     }
 }
 
+// The name the row of that id carries; throws missing when there is no row.
+std::string requiredName(Database& db, const char* sql, const std::string& id, const std::string& missing)
+{
+    Statement q(db, sql);
+    q.bind(":id", id);
+    if (!q.step()) throw Error(missing);
+    return Trimmed(q.text(0));
+}
+
 void requireRow(const BillImportPlan& plan, std::size_t row)
 {
     if (row >= plan.rows.size()) throw Error("没有第" + std::to_string(row + 1) + "条账单记录");
@@ -292,7 +287,7 @@ BillImportPlan PlanBillImport(Database& db, const BillFile& bill, const LoggedIn
             setSkip(p, BillSkip::Other, "与前面的记录重复");
         } else if (!platform && coveringPlatform(row)) {
             setSkip(p, BillSkip::Covered,
-                    std::string("已由") + (*coveringPlatform(row) == BillSource::Alipay ? "支付宝" : "微信支付") + "账单导入");
+                    std::string("已由") + BillSourceCaption(*coveringPlatform(row)) + "账单导入");
         } else if (row.direction == BillDirection::Neutral && !row.refund) {
             setSkip(p, BillSkip::Neutral, "不计收支");
         } else if (row.amount.isZero()) {
@@ -384,10 +379,8 @@ void AssignBillCategory(Database& db, BillImportPlan& plan, std::size_t row, con
 void AssignBillAccount(Database& db, BillImportPlan& plan, std::size_t row, const std::string& bankId)
 {
     requireRow(plan, row);
-    Statement q(db, "select ShortName from BankType where BankId=:id");
-    q.bind(":id", bankId);
-    if (!q.step()) throw Error("帐户“" + bankId + "”不在帐户列表中");
-    const std::string name = Trimmed(q.text(0));
+    const std::string name = requiredName(db, "select ShortName from BankType where BankId=:id", bankId,
+                                          "帐户“" + bankId + "”不在帐户列表中");
     BillProposal& target = plan.rows[row];
     target.bankId = bankId;
     target.bankName = name;
@@ -407,11 +400,9 @@ void AssignBillAccount(Database& db, BillImportPlan& plan, std::size_t row, cons
 void AssignBillPerson(Database& db, BillImportPlan& plan, std::size_t row, const std::string& personId)
 {
     requireRow(plan, row);
-    Statement q(db, "select UserName from UserDoc where userid=:id");
-    q.bind(":id", personId);
-    if (!q.step()) throw Error("人员“" + personId + "”不在人员列表中");
+    plan.rows[row].personName = requiredName(db, "select UserName from UserDoc where userid=:id", personId,
+                                             "人员“" + personId + "”不在人员列表中");
     plan.rows[row].personId = personId;
-    plan.rows[row].personName = Trimmed(q.text(0));
 }
 
 void SetBillRowChecked(BillImportPlan& plan, std::size_t row, bool checked)

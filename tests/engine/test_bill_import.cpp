@@ -6,6 +6,7 @@
 #include "engine/Error.h"
 #include "engine/bills/BillImport.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/store/SchemaUpgrade.h"
 
 #include <functional>
 #include <optional>
@@ -182,6 +183,10 @@ TEST_F(BillImportTest, SecondImportOfAnOverlappingPeriodPostsOnlyTheNewRows)
     EXPECT_EQ(again.rows[1].skip, BillSkip::AlreadyImported);
     EXPECT_EQ(balance(card), yuan(4800));
     EXPECT_TRUE(engine::CheckBalances(*db).ok());
+
+    // Once the ledger is emptied its keys no longer hold the rows back.
+    engine::EmptyLedgerLines(*db);
+    for (const auto& r : plan(statement).rows) EXPECT_TRUE(r.checked) << r.reason;
 }
 
 TEST_F(BillImportTest, RefundsAreNettedIntoTheirPayment)
