@@ -73,10 +73,11 @@ std::string rowKey(BillSource source, const BillRow& row)
         if (!row.orderId.empty()) return row.orderId;
         if (!row.merchantOrderId.empty()) return row.merchantOrderId;
     }
-    // No transaction number: what the statement itself pins a row down by.
+    // No transaction number: what the statement itself pins a row down by
+    // (a platform row without numbers adds its time, as it has no balance).
     const Money signedAmount = row.direction == BillDirection::Expense ? -row.amount : row.amount;
-    return row.date + "|" + row.time + "|" + signedAmount.formatPlain() + "|" + row.counterparty + "|" +
-           (row.balance ? row.balance->formatPlain() : std::string());
+    return row.date + (isPlatform(source) ? " " + row.time : std::string()) + "|" + signedAmount.formatPlain() + "|" +
+           row.counterparty + "|" + (row.balance ? row.balance->formatPlain() : std::string());
 }
 
 struct StoredKey {
