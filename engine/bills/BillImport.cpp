@@ -545,7 +545,7 @@ BillPostResult PostBillImport(Database& db, const BillImportPlan& plan, const Lo
     auto storeKey = [&](const BillProposal& p, const std::string& recordId) {
         key.reset();
         key.bind(":source", storedSource(plan.source)).bind(":key", p.key).bind(":recordid", recordId)
-            .bind(":ref", refundReference(plan.source, p.row)).bind(":at", now).exec();
+            .bind(":ref", p.row.refund ? std::string() : refundReference(plan.source, p.row)).bind(":at", now).exec();
     };
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
         const BillProposal& p = plan.rows[i];
