@@ -30,11 +30,17 @@ std::string idNamed(const std::vector<engine::NamedId>& list, const std::string&
     return {};
 }
 
-const char* kindWord(engine::SheetKind kind) { return kind == engine::SheetKind::Expense ? "支出" : "收入"; }
+// What the line is posted as; a skipped neutral row or refund says what the bill calls it.
+const char* kindWord(const engine::BillProposal& p)
+{
+    if (!p.checked && p.row.refund) return "退款";
+    if (!p.checked && p.row.direction == engine::BillDirection::Neutral) return "不计收支";
+    return p.kind == engine::SheetKind::Expense ? "支出" : "收入";
+}
 
 void printRow(const engine::BillProposal& p)
 {
-    std::cout << "第" << p.row.line << "行\t" << p.row.date << "\t" << kindWord(p.kind) << "\t"
+    std::cout << "第" << p.row.line << "行\t" << p.row.date << "\t" << kindWord(p) << "\t"
               << (p.checked ? p.amount : p.row.amount).format() << "\t" << p.row.counterparty << "\t" << p.row.goods << "\t";
     if (p.checked)
         std::cout << "导入\t" << (p.categoryCaption.empty() ? "（无类别）" : p.categoryCaption) << "\t" << p.bankName << "\t"
@@ -81,6 +87,12 @@ int runBillImport(const Args& args)
             if (defaults.fallbackCategoryId.empty() && defaults.fallbackIncomeCategoryId.empty())
                 throw engine::Error("没有名为“" + caption + "”的明细类别");
         }
+        // Income rows may need a category of the other tree than --category names.
+        if (args.has("income-category")) {
+            const std::string caption = args.get("income-category");
+            defaults.fallbackIncomeCategoryId = engine::FindBillCategory(db, engine::SheetKind::Income, caption);
+            if (defaults.fallbackIncomeCategoryId.empty()) throw engine::Error("没有名为“" + caption + "”的收入明细类别");
+        }
     } catch (const engine::Error& e) {
         std::cerr << e.what() << "\n";
         return 2;
@@ -99,7 +111,7 @@ int runBillImport(const Args& args)
         printCounts(engine::CountBillPlan(plan), true);
     }
     if (const auto missing = engine::UncategorisedCounterparties(plan); !missing.empty()) {
-        std::cerr << "以下交易对方还没有类别规则（可用 --category 指定默认类别）：\n";
+        std::cerr << "以下交易对方还没有类别规则（可用 --category、--income-category 指定默认类别）：\n";
         for (const auto& name : missing) std::cerr << "  " << name << "\n";
         if (!dryRun) std::cerr << "没有导入任何记录。\n";
         return 1;
@@ -122,7 +134,9 @@ int runImport(const Args& args)
     if (args.has("from")) return runBillImport(args);
     const std::string kindText = args.get("kind");
     if (kindText != "expense" && kindText != "income") return usage();
-    if (args.has("dry-run") || args.has("account") || args.has("person") || args.has("category")) return usage();
+    if (args.has("dry-run") || args.has("account") || args.has("person") || args.has("category") ||
+        args.has("income-category"))
+        return usage();
     const std::string file = args.positional[0];
     if (const std::string problem = fileProblem(file); !problem.empty()) {
         std::cerr << problem << "\n";
@@ -171,8 +185,8 @@ const CliCommand importCommand("import",
                                "import --kind expense|income FILE [--user CODE] [--home DIR]    从CSV文件导入支出或收入"
                                "（表头 date,category,amount,account,person,remark）\n"
                                "  import --from alipay|wechat|cmb|icbc|boc FILE [--account SHORTNAME] [--person NAME]"
-                               " [--category CAPTION] [--dry-run] [--user CODE] [--home DIR]    导入支付宝、微信支付或银行账单",
-                               {"kind", "from", "account", "person", "category", "user"}, {"dry-run"}, {1, 1}, runImport);
+                               " [--category CAPTION] [--income-category CAPTION] [--dry-run] [--user CODE] [--home DIR]    导入支付宝、微信支付或银行账单",
+                               {"kind", "from", "account", "person", "category", "income-category", "user"}, {"dry-run"}, {1, 1}, runImport);
 
 } // namespace
 } // namespace cli

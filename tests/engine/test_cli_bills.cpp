@@ -47,6 +47,12 @@ TEST_F(CliBills, AlipayBillPostsOnceWithRefundNettedAndCounts)
     EXPECT_EQ(expenseOnly.exitCode, 1) << expenseOnly.output;
     EXPECT_NE(expenseOnly.output.find("李小红"), std::string::npos) << expenseOnly.output;
     EXPECT_EQ(lines(), 0);
+    // ... which a fallback of the income tree places.
+    const auto bothTrees =
+        import("--from alipay " + fixture("alipay.csv") + " --account 现金 --category 其他杂项 --income-category 礼金收入 --dry-run");
+    EXPECT_EQ(bothTrees.exitCode, 0) << bothTrees.output;
+    EXPECT_NE(bothTrees.output.find("收入\t3000.00\t李小红\t转账\t导入\t礼金收入"), std::string::npos) << bothTrees.output;
+    EXPECT_EQ(import("--from alipay " + fixture("alipay.csv") + " --income-category 其他杂项 --dry-run").exitCode, 2);
 
     const auto dry = import("--from alipay " + fixture("alipay.csv") + " --account 现金 --category 其他 --dry-run");
     EXPECT_EQ(dry.exitCode, 0) << dry.output;
