@@ -40,6 +40,19 @@ class Database;
 
 enum class RefundChoice { Net, SkipBoth };
 
+// Why a row is not posted, for the counts and for the window's colouring.
+enum class BillSkip {
+    None,             // checked, or unchecked by the user
+    AlreadyImported,  // its key is stored (posted, or its refund pair skipped, before)
+    Neutral,          // 不计收支 / "/": top-ups, withdrawals, transfers between own accounts
+    Closed,           // closed or failed transaction: no money moved
+    Covered,          // a bank row of a payment the platform's own bill carries
+    RefundNetted,     // a refund netted into its payment
+    FullyRefunded,    // a payment whose refunds leave nothing
+    PairSkipped,      // a payment and its refunds skipped together
+    Other,            // a repeated key in the same bill, a zero amount, ...
+};
+
 struct BillProposal {
     BillRow row;
     std::string key;                  // de-duplication key (see the contract)
@@ -57,6 +70,9 @@ struct BillProposal {
     std::optional<std::size_t> refundOf;   // a refund: index of its payment in the plan
     std::vector<std::size_t> refunds;      // a payment: indexes of its refunds
     RefundChoice refundChoice = RefundChoice::Net;   // on a payment with refunds
+    BillSkip skip = BillSkip::None;   // the kind of reason
+    // A refund whose payment was imported earlier: the payment's record number.
+    std::string refundedRecordId;
 };
 
 enum class BillRuleField { Counterparty, Keyword };
@@ -78,7 +94,18 @@ struct BillImportDefaults {
     std::string bankId;               // account for rows no method rule places (banks: the statement's account)
     std::string personId;             // empty: the running user
     std::string fallbackCategoryId;   // empty: rows without a rule stay without a category
+    // A fallback is used only for rows of its own tree, so that one caption
+    // can name an expense and an income leaf (the command line's --category).
+    std::string fallbackIncomeCategoryId;
 };
+
+// The leaf of the kind's tree with that caption ("" when there is none);
+// throws Error when several leaves carry it.
+std::string FindBillCategory(Database& db, SheetKind kind, const std::string& caption);
+
+// The counterparties of checked rows that have no category, each once, in
+// bill order: what needs a rule before the plan can be posted.
+std::vector<std::string> UncategorisedCounterparties(const BillImportPlan& plan);
 
 struct BillImportPlan {
     BillSource source = BillSource::Alipay;

@@ -375,6 +375,20 @@ std::vector<Step> buildSteps(bool& notepadWasMissing)
                }, daySumStatements()};
         steps.push_back(std::move(s));
     }
+    // Bill import: the keys of imported bill rows (so that a bill imported
+    // again, or an overlapping one, posts nothing twice), the categories learned
+    // from counterparties and goods keywords, and the platform payment methods
+    // mapped to accounts.
+    steps.push_back({"31", [](Layout& l) {
+                         return !l.hasTable("bill_import") || !l.hasTable("bill_rule") || !l.hasTable("bill_account");
+                     },
+                     {"create table if not exists bill_import(Source TEXT NOT NULL, ImportKey TEXT NOT NULL, recordid TEXT,"
+                      " RefKey TEXT, ImportedAt TEXT, primary key(Source, ImportKey))",
+                      "create index if not exists ix_bill_import_ref on bill_import(Source, RefKey)",
+                      "create table if not exists bill_rule(Kind TEXT NOT NULL, Field TEXT NOT NULL, Pattern TEXT NOT NULL,"
+                      " TreeNodeID TEXT, primary key(Kind, Field, Pattern))",
+                      "create table if not exists bill_account(Source TEXT NOT NULL, Method TEXT NOT NULL, BankId TEXT,"
+                      " primary key(Source, Method))"}});
     return steps;
 }
 
