@@ -284,8 +284,10 @@ private slots:
         QVERIFY(w);
         answers.queueAnswer(MessageAnswer::Yes);
         pickCategory(w, rowOf(w, QStringLiteral("牛肉面")), m_noodles);
+        answers.queueAnswer(MessageAnswer::No);
+        pickCategory(w, rowOf(w, QStringLiteral("T恤")), m_clothes);
         answers.clear();
-        answers.queueAnswer(MessageAnswer::No);   // the warned line
+        answers.queueAnswer(MessageAnswer::No);   // the first warned line
         QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("过账(&P)")));
         QVERIFY(answers.texts().join('\n').contains(QStringLiteral("面食")));
         QCOMPARE(ledgerLines(), 0);

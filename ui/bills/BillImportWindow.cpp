@@ -11,6 +11,7 @@
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/Resources.h"
+#include "ui/kit/SheetColumns.h"
 #include "ui/kit/Text.h"
 #include "ui/ledger/DaySheetWindow.h"
 
@@ -21,9 +22,11 @@
 #include <QInputDialog>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <set>
 
 namespace ui {
@@ -66,6 +69,18 @@ QString goodsText(const engine::BillRow& row)
     const QString remark = Utf8(row.remark);
     if (remark.isEmpty() || remark == QStringLiteral("/") || goods.contains(remark)) return goods;
     return goods.isEmpty() ? remark : goods + QStringLiteral(" / ") + remark;
+}
+
+// Runs a choice on the plan; a refusal (a refund cannot be checked on its
+// own, an unknown account) is said as the engine words it, and the grid is
+// redrawn from the plan afterwards either way.
+void choose(QWidget* parent, const std::function<void()>& change)
+{
+    try {
+        change();
+    } catch (const engine::Error& e) {
+        MessageService::information(parent, Utf8(e.what()));
+    }
 }
 
 // A payment with refunds carries the choice of how the pair is taken.
@@ -302,19 +317,19 @@ void BillImportWindow::onCellChanged(const QModelIndex& index)
     const QString text = model()->text(index.row(), index.column()).trimmed();
     switch (index.column()) {
     case ColCheck:
-        RunEngineAction(this, [&] { engine::SetBillRowChecked(m_plan, i, model()->isChecked(index.row(), ColCheck)); });
+        choose(this, [&] { engine::SetBillRowChecked(m_plan, i, model()->isChecked(index.row(), ColCheck)); });
         break;
     case ColAccount:
         if (const std::string id = IdOfName(m_banks, Std(text)); !id.empty())
-            RunEngineAction(this, [&] { engine::AssignBillAccount(db, m_plan, i, id); });
+            choose(this, [&] { engine::AssignBillAccount(db, m_plan, i, id); });
         break;
     case ColPerson:
         if (const std::string id = IdOfName(m_people, Std(text)); !id.empty())
-            RunEngineAction(this, [&] { engine::AssignBillPerson(db, m_plan, i, id); });
+            choose(this, [&] { engine::AssignBillPerson(db, m_plan, i, id); });
         break;
     case ColReason:
         if (hasRefundChoice(m_plan.rows[i]))
-            RunEngineAction(this, [&] {
+            choose(this, [&] {
                 engine::SetRefundChoice(m_plan, i, text == kSkipBoth ? engine::RefundChoice::SkipBoth
                                                                      : engine::RefundChoice::Net);
             });
@@ -357,7 +372,7 @@ void BillImportWindow::chooseCategory(int gridRow, const QString& typed, std::op
     } else if (*field == engine::BillRuleField::Counterparty) {
         pattern = counterparty;
     }
-    RunEngineAction(this, [&] {
+    choose(this, [&] {
         engine::AssignBillCategory(m_session.connection(), m_plan, i, choice.NodeId, *field, Std(pattern));
     });
     showPlan();
