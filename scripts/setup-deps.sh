@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-charts-dev qt6-image-formats-plugins qt6-translations-l10n
-  libsqlite3-dev libzip-dev libxlsxwriter-dev libsimpleini-dev
+  libsqlite3-dev libzip-dev libxlsxwriter-dev libsimpleini-dev libxml2-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth fonts-noto-cjk unzip python3
 )
