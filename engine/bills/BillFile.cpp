@@ -622,8 +622,13 @@ BillFile ParseBillBytes(std::string_view bytes, const std::string& name, std::op
 
 BillFile ReadBillFile(const std::string& path, std::optional<BillSource> expected)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) throw Error("无法打开文件“" + path + "”。");
+    // Bills of a household run to a few megabytes; a file far beyond that
+    // was picked by mistake and is not read into memory.
+    constexpr std::streamoff kMaxBillSize = 256LL << 20;
+    if (in.tellg() > kMaxBillSize) throw Error("文件“" + BaseName(path) + "”太大，不是账单。");
+    in.seekg(0);
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) throw Error("读取文件“" + path + "”出错。");

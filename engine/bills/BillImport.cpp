@@ -14,22 +14,8 @@ namespace engine {
 namespace {
 
 // The source's name in the stored keys and rules ("alipay", ...).
-const char* storedSource(BillSource source)
-{
-    switch (source) {
-    case BillSource::Alipay: return "alipay";
-    case BillSource::WeChat: return "wechat";
-    case BillSource::Cmb: return "cmb";
-    case BillSource::Icbc: return "icbc";
-    case BillSource::Boc: return "boc";
-    }
-    return "";
-}
-
-bool isPlatform(BillSource source)
-{
-    return source == BillSource::Alipay || source == BillSource::WeChat;
-}
+const char* storedSource(BillSource source) { return BillSourceName(source); }
+bool isPlatform(BillSource source) { return IsPaymentPlatform(source); }
 
 const char* storedKind(SheetKind kind) { return kind == SheetKind::Expense ? "XFH" : "SRH"; }
 const char* storedField(BillRuleField field) { return field == BillRuleField::Counterparty ? "counterparty" : "keyword"; }
@@ -87,10 +73,11 @@ std::string rowKey(BillSource source, const BillRow& row)
         if (!row.orderId.empty()) return row.orderId;
         if (!row.merchantOrderId.empty()) return row.merchantOrderId;
     }
-    // No transaction number: what the statement itself pins a row down by.
+    // No transaction number: what the statement itself pins a row down by
+    // (a platform row without numbers adds its time, as it has no balance).
     const Money signedAmount = row.direction == BillDirection::Expense ? -row.amount : row.amount;
-    return row.date + "|" + row.time + "|" + signedAmount.formatPlain() + "|" + row.counterparty + "|" +
-           (row.balance ? row.balance->formatPlain() : std::string());
+    return row.date + (isPlatform(source) ? " " + row.time : std::string()) + "|" + signedAmount.formatPlain() + "|" +
+           row.counterparty + "|" + (row.balance ? row.balance->formatPlain() : std::string());
 }
 
 struct StoredKey {
@@ -236,6 +223,15 @@ void settlePair(BillImportPlan& plan, std::size_t payment)
     }
 }
 
+// The name the row of that id carries; throws missing when there is no row.
+std::string requiredName(Database& db, const char* sql, const std::string& id, const std::string& missing)
+{
+    Statement q(db, sql);
+    q.bind(":id", id);
+    if (!q.step()) throw Error(missing);
+    return Trimmed(q.text(0));
+}
+
 void requireRow(const BillImportPlan& plan, std::size_t row)
 {
     if (row >= plan.rows.size()) throw Error("没有第" + std::to_string(row + 1) + "条账单记录");
@@ -287,12 +283,12 @@ BillImportPlan PlanBillImport(Database& db, const BillFile& bill, const LoggedIn
         p.categoryCaption = lookup.categoryCaption(p.categoryId);
 
         if (auto stored = lookup.stored(bill.source, p.key)) {
-            setSkip(p, BillSkip::AlreadyImported, stored->recordId.empty() ? "已跳过（上次导入时选择跳过）" : "已导入");
+            setSkip(p, BillSkip::AlreadyImported, stored->recordId.empty() ? "上次导入时已跳过，没有登记" : "已导入");
         } else if (!seen.insert(p.key).second) {
             setSkip(p, BillSkip::Other, "与前面的记录重复");
         } else if (!platform && coveringPlatform(row)) {
             setSkip(p, BillSkip::Covered,
-                    std::string("已由") + (*coveringPlatform(row) == BillSource::Alipay ? "支付宝" : "微信支付") + "账单导入");
+                    std::string("已由") + BillSourceCaption(*coveringPlatform(row)) + "账单导入");
         } else if (row.direction == BillDirection::Neutral && !row.refund) {
             setSkip(p, BillSkip::Neutral, "不计收支");
         } else if (row.amount.isZero()) {
@@ -384,10 +380,8 @@ void AssignBillCategory(Database& db, BillImportPlan& plan, std::size_t row, con
 void AssignBillAccount(Database& db, BillImportPlan& plan, std::size_t row, const std::string& bankId)
 {
     requireRow(plan, row);
-    Statement q(db, "select ShortName from BankType where BankId=:id");
-    q.bind(":id", bankId);
-    if (!q.step()) throw Error("帐户“" + bankId + "”不在帐户列表中");
-    const std::string name = Trimmed(q.text(0));
+    const std::string name = requiredName(db, "select ShortName from BankType where BankId=:id", bankId,
+                                          "帐户“" + bankId + "”不在帐户列表中");
     BillProposal& target = plan.rows[row];
     target.bankId = bankId;
     target.bankName = name;
@@ -407,11 +401,9 @@ void AssignBillAccount(Database& db, BillImportPlan& plan, std::size_t row, cons
 void AssignBillPerson(Database& db, BillImportPlan& plan, std::size_t row, const std::string& personId)
 {
     requireRow(plan, row);
-    Statement q(db, "select UserName from UserDoc where userid=:id");
-    q.bind(":id", personId);
-    if (!q.step()) throw Error("人员“" + personId + "”不在人员列表中");
+    plan.rows[row].personName = requiredName(db, "select UserName from UserDoc where userid=:id", personId,
+                                             "人员“" + personId + "”不在人员列表中");
     plan.rows[row].personId = personId;
-    plan.rows[row].personName = Trimmed(q.text(0));
 }
 
 void SetBillRowChecked(BillImportPlan& plan, std::size_t row, bool checked)
@@ -553,7 +545,7 @@ BillPostResult PostBillImport(Database& db, const BillImportPlan& plan, const Lo
     auto storeKey = [&](const BillProposal& p, const std::string& recordId) {
         key.reset();
         key.bind(":source", storedSource(plan.source)).bind(":key", p.key).bind(":recordid", recordId)
-            .bind(":ref", refundReference(plan.source, p.row)).bind(":at", now).exec();
+            .bind(":ref", p.row.refund ? std::string() : refundReference(plan.source, p.row)).bind(":at", now).exec();
     };
     for (std::size_t i = 0; i < plan.rows.size(); ++i) {
         const BillProposal& p = plan.rows[i];

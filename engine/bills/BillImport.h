@@ -103,9 +103,6 @@ struct BillImportDefaults {
 // throws Error when several leaves carry it.
 std::string FindBillCategory(Database& db, SheetKind kind, const std::string& caption);
 
-// The counterparties of checked rows that have no category, each once, in
-// bill order: what needs a rule before the plan can be posted.
-std::vector<std::string> UncategorisedCounterparties(const BillImportPlan& plan);
 
 struct BillImportPlan {
     BillSource source = BillSource::Alipay;
@@ -118,6 +115,10 @@ struct BillImportPlan {
 
 BillImportPlan PlanBillImport(Database& db, const BillFile& bill, const LoggedInUser& user,
                               const BillImportDefaults& defaults = {});
+
+// The counterparties of checked rows that have no category, each once, in
+// bill order: what needs a rule before the plan can be posted.
+std::vector<std::string> UncategorisedCounterparties(const BillImportPlan& plan);
 
 // The user's choices. A category assigned with a rule applies to every other
 // row of the same kind that the rule matches and whose category the user has

@@ -27,7 +27,7 @@ public:
         zip_error_init(&error);
         zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
         if (source) {
-            m_zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+            m_zip = zip_open_from_source(source, ZIP_RDONLY, &error);
             if (!m_zip) zip_source_free(source);
         }
         zip_error_fini(&error);

@@ -89,7 +89,8 @@ TEST(BillFiles, EachFixtureIsRecognisedAndRead)
         {"wechat.csv", BillSource::WeChat, 5,
          {0, 18, "2024-03-06", "18:20:11", "expense", "45.50", "某某水果店", "水果,两斤", "商户消费", "零钱", "已退款",
           "420000000120240306000000001", "10001000000000000001", "", "none", false}},
-        // A day number for the date, a number for the amount, a left-out cell.
+        // A day number for the date, a number for the amount, left-out cells
+        // (商品 between others, 备注 at the end).
         {"wechat.xlsx", BillSource::WeChat, 4,
          {1, 19, "2024-03-22", "10:00:00", "income", "45.50", "某某烘焙坊", "", "退款", "零钱", "已退款",
           "50300000220240322000000022", "20002000000000000021", "", "none", true}},
@@ -168,8 +169,10 @@ TEST(BillFiles, DecodesByContentNotByName)
     EXPECT_EQ(DecodeBillText("\xA2\xE3"), "\xE2\x82\xAC");
     // A damaged byte spoils one character, not the text around it.
     EXPECT_EQ(DecodeBillText("\xBD\xBB\xFF\xD2\xD7"), "交\xEF\xBF\xBD易");
-    // An overlong form is no UTF-8: the bytes are read as GB18030 instead.
-    EXPECT_NE(DecodeBillText("\xC0\xAF"), "\xC0\xAF");
+    // An overlong form or a surrogate is no UTF-8: such bytes never reach the
+    // rows unchanged.
+    EXPECT_NE(DecodeBillText("a\xE0\x80\xAF"), "a\xE0\x80\xAF");
+    EXPECT_NE(DecodeBillText("a\xED\xA0\x80"), "a\xED\xA0\x80");
 }
 
 TEST(BillFiles, HeaderIsFoundAfterAnyPreamble)
@@ -189,6 +192,23 @@ TEST(BillFiles, HeaderIsFoundAfterAnyPreamble)
         EXPECT_EQ(bill.rows[0].line, lines + 2);
         EXPECT_EQ(bill.rows[0].orderId, "4200001");
     }
+}
+
+// The table ends at a line of dashes, a comment, a line of empty cells or an
+// empty line; what follows (export time, totals) is not read as rows.
+TEST(BillFiles, TableEndsBeforeTheFooter)
+{
+    const std::string table = "记账日期,货币,交易金额,联机余额,交易摘要,对手信息,客户摘要\r\n"
+                              "20240305,人民币,-58.00,100.00,快捷支付,某店,\r\n";
+    for (const std::string end : {"-----------------\r\n", "# 合计\r\n", ",,,,,,\r\n", "\r\n", "  \r\n\r\n"}) {
+        SCOPED_TRACE(end);
+        const BillFile bill = ParseBillBytes(table + end + "导出时间：[2024-04-01 10:00:00]\r\n", "cmb.csv");
+        ASSERT_EQ(bill.rows.size(), 1u);
+        EXPECT_EQ(bill.rows[0].counterparty, "某店");
+    }
+    // Without an end the footer is a row, and a bad one.
+    EXPECT_NE(ErrorOf([&] { ParseBillBytes(table + "导出时间：[2024-04-01 10:00:00]\r\n", "cmb.csv"); }).find("第3行"),
+              std::string::npos);
 }
 
 // Dates and amounts in the forms the exports and resaved files use.

@@ -6,6 +6,10 @@
 #include "engine/Error.h"
 #include "engine/bills/BillImport.h"
 #include "engine/ledger/BalanceChecker.h"
+#include "engine/store/SchemaUpgrade.h"
+
+#include <functional>
+#include <optional>
 
 using namespace ledgertest;
 using engine::BillDirection;
@@ -179,6 +183,10 @@ TEST_F(BillImportTest, SecondImportOfAnOverlappingPeriodPostsOnlyTheNewRows)
     EXPECT_EQ(again.rows[1].skip, BillSkip::AlreadyImported);
     EXPECT_EQ(balance(card), yuan(4800));
     EXPECT_TRUE(engine::CheckBalances(*db).ok());
+
+    // Once the ledger is emptied its keys no longer hold the rows back.
+    engine::EmptyLedgerLines(*db);
+    for (const auto& r : plan(statement).rows) EXPECT_TRUE(r.checked) << r.reason;
 }
 
 TEST_F(BillImportTest, RefundsAreNettedIntoTheirPayment)
@@ -335,7 +343,8 @@ TEST_F(BillImportTest, AFailingRowPostsNothing)
         {"no category", [&](auto& p) { categorise(p, food); p.rows[2].categoryId.clear(); }, "第7行：请填写支出类型！"},
         {"blocking budget", [&](auto& p) { categorise(p, food); engine::AssignBillCategory(*db, p, 1, shop, engine::BillRuleField::Counterparty, {}); },
          "第6行：预算类型：日用"},
-        {"account not payable", [&](auto& p) { categorise(p, food); engine::AssignBillAccount(*db, p, 2, savings); }, "第7行：帐户“定期”不是可支付帐户"},
+        {"account not payable", [&](auto& p) { categorise(p, food); engine::AssignBillAccount(*db, p, 2, savings); },
+         "第5行：帐户“定期”不是可支付帐户"},   // the method's account moves every row paid from 余额
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -353,6 +362,7 @@ TEST_F(BillImportTest, AFailingRowPostsNothing)
 
     // A warning answered No cancels the whole import; Yes posts it.
     db->exec("update ZCbudget set Action='提示'");
+    const std::string warned = snapshot();
     auto p = plan(f);
     categorise(p, food);
     engine::AssignBillCategory(*db, p, 1, shop, engine::BillRuleField::Keyword, "外套");
@@ -360,7 +370,7 @@ TEST_F(BillImportTest, AFailingRowPostsNothing)
     const auto no = post(p, [&](const engine::BillProposal& r, const engine::BudgetFinding&) { asked.push_back(r.row.line); return false; });
     EXPECT_TRUE(no.cancelled);
     EXPECT_EQ(asked, std::vector<int>{6});
-    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(snapshot(), warned);
     EXPECT_EQ(keys(), 0);
     EXPECT_EQ(count("select count(*) from bill_rule"), 0);
     const auto yes = post(p, [](const auto&, const auto&) { return true; });
