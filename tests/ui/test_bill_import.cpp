@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(w->model()->rowCount(), 6);
 
         // Rows left out are unchecked and say why.
-        for (const QString goods : {QStringLiteral("余额宝-转入"), QStringLiteral("洗衣液"), QStringLiteral("退款-T恤")}) {
+        for (const QString& goods : {QStringLiteral("余额宝-转入"), QStringLiteral("洗衣液"), QStringLiteral("退款-T恤")}) {
             QVERIFY2(!checked(w, goods), qPrintable(goods));
             QVERIFY2(!cell(w, goods, BillImportWindow::ColReason).isEmpty(), qPrintable(goods));
         }
@@ -237,7 +237,7 @@ private slots:
 
         // After posting the plan is made again: the posted rows are already imported.
         QTRY_VERIFY(!checked(w, QStringLiteral("牛肉面")));
-        for (const QString goods : {QStringLiteral("牛肉面"), QStringLiteral("早点"), QStringLiteral("T恤")})
+        for (const QString& goods : {QStringLiteral("牛肉面"), QStringLiteral("早点"), QStringLiteral("T恤")})
             QVERIFY2(cell(w, goods, BillImportWindow::ColReason).contains(QStringLiteral("已导入")), qPrintable(goods));
         QVERIFY(w->countsLabel()->text().startsWith(QStringLiteral("将导入 0 笔")));
 
@@ -259,7 +259,7 @@ private slots:
         QTRY_VERIFY(!checked(w, QStringLiteral("T恤")));
         toggleCheck(w, rowOf(w, QStringLiteral("早点")));
         QTRY_VERIFY(!checked(w, QStringLiteral("早点")));
-        QVERIFY(w->countsLabel()->text().startsWith(QStringLiteral("将导入 1 笔")));
+        QTRY_VERIFY2(w->countsLabel()->text().startsWith(QStringLiteral("将导入 1 笔")), qPrintable(w->countsLabel()->text()));
 
         // Another account from the grid's pick list.
         typeInto(w, rowOf(w, QStringLiteral("牛肉面")), BillImportWindow::ColAccount, QStringLiteral("招行卡"));
