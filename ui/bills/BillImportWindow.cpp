@@ -42,14 +42,14 @@ std::vector<GridColumn> billColumns()
 {
     return {GridColumn::check(QStringLiteral("Checked"), QStringLiteral("导入"), 4),
             GridColumn::text(QStringLiteral("Date"), QStringLiteral("日期"), 11).asReadOnly(),
-            GridColumn::text(QStringLiteral("Direction"), QStringLiteral("收/支"), 6).asReadOnly(),
+            GridColumn::text(QStringLiteral("Direction"), QStringLiteral("收/支"), 8).asReadOnly(),
             GridColumn::money(QStringLiteral("Amount"), QStringLiteral("金额"), 10).asReadOnly(),
             GridColumn::text(QStringLiteral("Counterparty"), QStringLiteral("交易对方"), 16).asReadOnly(),
-            GridColumn::text(QStringLiteral("Goods"), QStringLiteral("商品/备注"), 22).asReadOnly(),
+            GridColumn::text(QStringLiteral("Goods"), QStringLiteral("商品/备注"), 20).asReadOnly(),
             GridColumn::text(QStringLiteral("Category"), QStringLiteral("类别"), 12).withEllipsis(),
             GridColumn::text(QStringLiteral("Account"), QStringLiteral("帐户"), 12),
-            GridColumn::text(QStringLiteral("Person"), QStringLiteral("人员"), 8),
-            GridColumn::text(QStringLiteral("Reason"), QStringLiteral("说明"), 16),
+            GridColumn::text(QStringLiteral("Person"), QStringLiteral("人员"), 10),
+            GridColumn::text(QStringLiteral("Reason"), QStringLiteral("说明"), 22),
             GridColumn::hiddenField(QStringLiteral("PlanIndex"), ColumnType::Integer)};
 }
 
@@ -266,6 +266,8 @@ QVariantList BillImportWindow::rowOf(std::size_t index) const
     const engine::BillProposal& p = m_plan.rows[index];
     QString reason = Utf8(p.reason);
     if (hasRefundChoice(p)) reason = p.refundChoice == engine::RefundChoice::Net ? kNet : kSkipBoth;
+    // A checked row cannot be posted without a category: say so before 过账 does.
+    else if (p.checked && p.categoryId.empty() && reason.isEmpty()) reason = QStringLiteral("请选择类别");
     return {p.checked,
             Utf8(p.row.date),
             directionText(p),
