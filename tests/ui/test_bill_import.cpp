@@ -4,6 +4,7 @@
 // the refund choice, posting into the ledger and the second look at the same
 // bill, a budget warning answered No, and a bad file.
 #include "support/Builders.h"
+#include "support/Modal.h"
 #include "support/TestHome.h"
 #include "support/Toolbar.h"
 #include "support/Windows.h"
@@ -22,6 +23,9 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
+#include <QMenu>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -261,6 +265,12 @@ private slots:
         QTRY_VERIFY(!checked(w, QStringLiteral("早点")));
         QTRY_VERIFY2(w->countsLabel()->text().startsWith(QStringLiteral("将导入 1 笔")), qPrintable(w->countsLabel()->text()));
 
+        // A checked row without a category: the import fails as a whole.
+        answers.clear();
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("过账(&P)")));
+        QVERIFY2(answers.lastText().startsWith(QStringLiteral("导入失败...")), qPrintable(answers.lastText()));
+        QCOMPARE(ledgerLines(), 0);
+
         // Another account from the grid's pick list.
         typeInto(w, rowOf(w, QStringLiteral("牛肉面")), BillImportWindow::ColAccount, QStringLiteral("招行卡"));
         QTRY_COMPARE(cell(w, QStringLiteral("牛肉面"), BillImportWindow::ColAccount), QStringLiteral("招行卡"));
@@ -269,6 +279,54 @@ private slots:
         QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("过账(&P)")));
         QCOMPARE(ledgerLines(), 1);
         QCOMPARE(ledgerLines(("Rmoney=260000 and BankId='" + card + "'").c_str()), 1);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
+    void categoryRememberedForAKeywordFromTheRowMenu()
+    {
+        ScriptedAnswerer answers;
+        BillImportWindow* w = openBill(answers, billPath());
+        QVERIFY(w);
+        const int row = rowOf(w, QStringLiteral("牛肉面"));
+        // The row's menu, then the keyword (the goods text, narrowed to "面").
+        QTimer::singleShot(0, [] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            auto* entry = menu->findChild<QAction*>(QStringLiteral("PMRuleKeyword"));
+            QVERIFY(entry);
+            menu->setActiveAction(entry);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        testsupport::whenModal<QInputDialog>([](QInputDialog* dialog) {
+            QCOMPARE(dialog->textValue(), QStringLiteral("牛肉面"));
+            dialog->setTextValue(QStringLiteral("面"));
+            dialog->accept();
+        });
+        m_picks.push_back(m_noodles);
+        const QRect cellRect = w->grid()->visualRect(w->model()->index(row, BillImportWindow::ColGoods));
+        QContextMenuEvent event(QContextMenuEvent::Mouse, cellRect.center(), w->grid()->viewport()->mapToGlobal(cellRect.center()));
+        QApplication::sendEvent(w->grid()->viewport(), &event);
+        QTRY_VERIFY(m_picks.empty());
+        QCOMPARE(cell(w, QStringLiteral("牛肉面"), BillImportWindow::ColCategory), QStringLiteral("面食"));
+        // A keyword rule is not a counterparty rule: 早点 of the same shop stays open.
+        QCOMPARE(cell(w, QStringLiteral("早点"), BillImportWindow::ColCategory), QString());
+
+        // Posted alone, the rule is stored; the next bill proposes it for
+        // goods holding the keyword, whoever sold them.
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("全不选(&N)")));
+        QTRY_VERIFY(!checked(w, QStringLiteral("牛肉面")));
+        toggleCheck(w, rowOf(w, QStringLiteral("牛肉面")));
+        QTRY_VERIFY(w->countsLabel()->text().startsWith(QStringLiteral("将导入 1 笔")));
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("过账(&P)")));
+        QCOMPARE(ledgerLines(), 1);
+
+        const QString next = m_home->file(QStringLiteral("alipay-june.csv"));
+        writeText(next, QByteArray(kAlipayHead) +
+                            "2024-06-02 12:00:00,餐饮美食,张记面馆,,炸酱面,支出,22.00,余额,交易成功,2024060222001100000009\t,M0009\t,,\n");
+        answers.queueFile(next);
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("打开账单…(&O)")));
+        QTRY_COMPARE(w->model()->rowCount(), 1);
+        QCOMPARE(cell(w, QStringLiteral("炸酱面"), BillImportWindow::ColCategory), QStringLiteral("面食"));
         QVERIFY(answers.unanswered().isEmpty());
     }
 
