@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -116,11 +115,6 @@ std::string Gb18030ToUtf8(std::string_view bytes)
 
 // ---- cells --------------------------------------------------------------------
 
-std::string Clean(std::string_view cell)
-{
-    return Trimmed(cell);
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 bool EndsWith(std::string_view s, std::string_view suffix)
 {
@@ -196,8 +190,8 @@ bool ReadDateTime(std::string_view text, std::string& date, std::string& time)
     const auto sep = text.find_first_of(" T");
     if (sep != std::string_view::npos) {
         dayPart = text.substr(0, sep);
-        timePart = text.substr(text.find_first_not_of(" T", sep) == std::string_view::npos ? text.size()
-                                                                                             : text.find_first_not_of(" T", sep));
+        const auto rest = text.find_first_not_of(" T", sep);
+        timePart = rest == std::string_view::npos ? std::string_view() : text.substr(rest);
         time = ReadTime(timePart);
         if (time.empty()) return false;
     }
@@ -300,7 +294,7 @@ const std::vector<Layout>& Layouts()
 const Layout* HeaderLayout(const std::vector<std::string>& cells)
 {
     std::set<std::string> names;
-    for (const auto& c : cells) names.insert(Clean(c));
+    for (const auto& c : cells) names.insert(Trimmed(c));
     for (const auto& layout : Layouts())
         if (std::all_of(layout.columns.begin(), layout.columns.end(), [&](const std::string& c) { return names.count(c) > 0; }))
             return &layout;
@@ -319,7 +313,7 @@ public:
         : m_name(BaseName(name)), m_layout(layout)
     {
         for (std::size_t i = 0; i < header.size(); ++i) {
-            const std::string cell = Clean(header[i]);
+            const std::string cell = Trimmed(header[i]);
             if (!cell.empty() && !m_columns.count(cell)) m_columns[cell] = i;
         }
         for (const auto& c : layout.columns) m_width = std::max(m_width, m_columns.at(c) + 1);
@@ -351,7 +345,7 @@ private:
     std::string cell(const std::string& column) const
     {
         const std::size_t i = m_columns.at(column);
-        return i < m_record->fields.size() ? Clean(m_record->fields[i]) : std::string();
+        return i < m_record->fields.size() ? Trimmed(m_record->fields[i]) : std::string();
     }
     [[noreturn]] void fail(const std::string& what) const { fail(m_record->lineNumber, what); }
 
@@ -483,7 +477,7 @@ private:
 bool IsTableEnd(const CsvRecord& record)
 {
     if (std::all_of(record.fields.begin(), record.fields.end(), [](const std::string& f) { return IsBlank(f); })) return true;
-    const std::string first = Clean(record.fields[0]);
+    const std::string first = Trimmed(record.fields[0]);
     return StartsWith(first, "---") || StartsWith(first, "\xE2\x80\x94") /* — */ || StartsWith(first, "#");
 }
 

@@ -86,6 +86,10 @@ TEST(BillFiles, EachFixtureIsRecognisedAndRead)
         {"alipay.csv", BillSource::Alipay, 6,
          {2, 28, "2024-03-10", "14:00:00", "neutral", "20.50", "某某超市", "退款-日用品一批", "退款", "招商银行储蓄卡(1234)", "退款成功",
           "2024030822001400000000000002_R001", "M20240308000002", "", "none", true}},
+        // A later export overlapping the first: two of its rows again, one new.
+        {"alipay_overlap.csv", BillSource::Alipay, 3,
+         {1, 27, "2024-03-20", "10:00:00", "income", "3000.00", "李小红", "转账", "转账红包", "", "交易成功",
+          "2024032022001400000000000005", "", "生活费", "none", false}},
         {"wechat.csv", BillSource::WeChat, 5,
          {0, 18, "2024-03-06", "18:20:11", "expense", "45.50", "某某水果店", "水果,两斤", "商户消费", "零钱", "已退款",
           "420000000120240306000000001", "10001000000000000001", "", "none", false}},

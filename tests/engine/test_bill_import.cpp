@@ -373,8 +373,11 @@ TEST_F(BillImportTest, AFailingRowPostsNothing)
     EXPECT_EQ(snapshot(), warned);
     EXPECT_EQ(keys(), 0);
     EXPECT_EQ(count("select count(*) from bill_rule"), 0);
-    const auto yes = post(p, [](const auto&, const auto&) { return true; });
+    // Without a question (the command line) the line is posted and its warning returned.
+    const auto yes = post(p);
     EXPECT_FALSE(yes.cancelled);
+    ASSERT_EQ(yes.warnings.size(), 1u);
+    EXPECT_EQ(yes.warnings[0].rfind("第6行：预算类型：日用", 0), 0u) << yes.warnings[0];
     EXPECT_EQ(yes.recordIds.size(), 3u);
     EXPECT_EQ(keys(), 3);
     EXPECT_EQ(count("select count(*) from bill_rule"), 1);

@@ -68,6 +68,13 @@ TEST_F(CliBills, AlipayBillPostsOnceWithRefundNettedAndCounts)
     EXPECT_NE(again.output.find("已导入 0 行；以前已导入 4 行，不计收支 1 行，退款抵扣 0 行，其他跳过 1 行。"), std::string::npos)
         << again.output;
     EXPECT_EQ(lines(), 3);
+
+    // A later export overlapping the first: only its new row is posted.
+    const auto overlap = import("--from alipay " + fixture("alipay_overlap.csv") + " --account 现金 --category 其他");
+    EXPECT_EQ(overlap.exitCode, 0) << overlap.output;
+    EXPECT_NE(overlap.output.find("已导入 1 行；以前已导入 1 行，不计收支 0 行，退款抵扣 0 行，其他跳过 1 行。"), std::string::npos)
+        << overlap.output;
+    EXPECT_EQ(lines(), 4);
     EXPECT_EQ(runCommand(cli() + " check --home '" + home + "'").exitCode, 0);
 }
 

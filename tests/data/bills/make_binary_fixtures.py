@@ -68,6 +68,14 @@ gbk = text.encode("gbk")
 with open("alipay.csv", "wb") as f:
     f.write(gbk)
 
+# A later export whose period overlaps: the last two rows again, then a new payment.
+later = [line.replace("2024-03-01 00:00:00", "2024-03-15 00:00:00").replace("2024-03-31 23:59:59", "2024-04-05 23:59:59")
+         for line in PREAMBLE]
+new_row = row("2024-04-02 19:45:00", "餐饮美食", "某某面馆", "mg***@example.com", "牛肉面", "支出", "26.00", "花呗", "交易成功",
+              "2024040222001400000000000006", "M20240402000006", "")
+with open("alipay_overlap.csv", "wb") as f:
+    f.write(("\r\n".join(later + [HEADER] + ROWS[4:] + [new_row] + FOOTER) + "\r\n").encode("gbk"))
+
 # Cut in the middle of the third data row, inside a two-byte character.
 cut_at = gbk.index("退款-日用品".encode("gbk")) + 3
 with open("truncated.csv", "wb") as f:
@@ -77,7 +85,7 @@ with open("truncated.csv", "wb") as f:
 # under a bill's name the way a protected export is sometimes kept.
 buf = io.BytesIO()
 with zipfile.ZipFile(buf, "w", zipfile.ZIP_STORED) as z:
-    z.writestr("微信支付账单.csv", "x" * 64)
+    z.writestr(zipfile.ZipInfo("微信支付账单.csv", date_time=(2024, 4, 1, 10, 5, 0)), "x" * 64)
 data = bytearray(buf.getvalue())
 # General purpose flag bit 0 (encrypted) in the local header and the central directory entry.
 local = data.index(b"PK\x03\x04")
