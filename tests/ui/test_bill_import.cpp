@@ -330,6 +330,36 @@ private slots:
         QVERIFY(answers.unanswered().isEmpty());
     }
 
+    void newDefaultAccountAsksBeforeDroppingChoices()
+    {
+        testsupport::addAccount(db(), "招行卡");
+        ScriptedAnswerer answers;
+        BillImportWindow* w = openBill(answers, billPath());
+        QVERIFY(w);
+        const QString before = cell(w, QStringLiteral("早点"), BillImportWindow::ColAccount);
+        QVERIFY(w->accountBox()->count() >= 2);
+        answers.queueAnswer(MessageAnswer::No);
+        pickCategory(w, rowOf(w, QStringLiteral("牛肉面")), m_noodles);
+
+        // Cancelled: the choice stays and so does the default.
+        const int index = w->accountBox()->currentIndex();
+        answers.clear();
+        answers.queueAnswer(MessageAnswer::Cancel);
+        w->accountBox()->setFocus();
+        QTest::keyClick(w->accountBox(), index == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QCOMPARE(answers.messages().size(), std::size_t(1));
+        QCOMPARE(w->accountBox()->currentIndex(), index);
+        QCOMPARE(cell(w, QStringLiteral("牛肉面"), BillImportWindow::ColCategory), QStringLiteral("面食"));
+
+        // Confirmed: planned afresh on the new default.
+        answers.queueAnswer(MessageAnswer::Ok);
+        QTest::keyClick(w->accountBox(), index == 0 ? Qt::Key_Down : Qt::Key_Up);
+        QTRY_COMPARE(cell(w, QStringLiteral("牛肉面"), BillImportWindow::ColCategory), QString());
+        QCOMPARE(cell(w, QStringLiteral("早点"), BillImportWindow::ColAccount), w->accountBox()->currentText());
+        QVERIFY(cell(w, QStringLiteral("早点"), BillImportWindow::ColAccount) != before);
+        QVERIFY(answers.unanswered().isEmpty());
+    }
+
     void budgetWarningAnsweredNoPostsNothing()
     {
         engine::Statement q(db(), "insert into ZCbudget(BdgMonth, BdgType, BdgMan, BdgJe, UseJe, Action, UserId, Remark)"

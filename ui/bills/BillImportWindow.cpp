@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -206,9 +207,24 @@ void BillImportWindow::fillLists()
     if (self >= 0) m_person->setCurrentIndex(self);
     model()->setPickList(ColAccount, NamesOf(m_banks));
     model()->setPickList(ColPerson, NamesOf(m_people));
+    m_accountIndex = m_account->currentIndex();
+    m_personIndex = m_person->currentIndex();
     // A new default applies to the rows the bill has not placed otherwise.
-    connect(m_account, &QComboBox::currentIndexChanged, this, [this] { if (hasPlan()) plan(); });
-    connect(m_person, &QComboBox::currentIndexChanged, this, [this] { if (hasPlan()) plan(); });
+    connect(m_account, &QComboBox::currentIndexChanged, this, [this] { defaultsChanged(m_account, m_accountIndex); });
+    connect(m_person, &QComboBox::currentIndexChanged, this, [this] { defaultsChanged(m_person, m_personIndex); });
+}
+
+void BillImportWindow::defaultsChanged(QComboBox* box, int& previous)
+{
+    if (box->currentIndex() == previous) return;
+    if (hasPlan() && m_choicesMade &&
+        !MessageService::confirm(this, QStringLiteral("改变默认值会重新生成导入方案，已经选择的类别、帐户和人员将不再保留。\n是否继续？"))) {
+        const QSignalBlocker block(box);
+        box->setCurrentIndex(previous);
+        return;
+    }
+    previous = box->currentIndex();
+    if (hasPlan()) plan();
 }
 
 QString BillImportWindow::CountsText(const engine::BillImportCounts& c, const QString& postedWord)
@@ -248,6 +264,7 @@ void BillImportWindow::plan()
         }, QStringLiteral("账单读取失败...")))
         return;
     m_plan = std::move(planned);
+    m_choicesMade = false;
     m_drawing = true;
     reload();
     m_drawing = false;
@@ -339,6 +356,7 @@ void BillImportWindow::onCellChanged(const QModelIndex& index)
     default:
         break;
     }
+    m_choicesMade = true;
     // Whatever the engine made of it (a method mapped for every row, a refused
     // check) is what the grid shows.
     QMetaObject::invokeMethod(this, [this] { showPlan(); }, Qt::QueuedConnection);
@@ -377,6 +395,7 @@ void BillImportWindow::chooseCategory(int gridRow, const QString& typed, std::op
     choose(this, [&] {
         engine::AssignBillCategory(m_session.connection(), m_plan, i, choice.NodeId, *field, Std(pattern));
     });
+    m_choicesMade = true;
     showPlan();
 }
 
@@ -409,6 +428,7 @@ void BillImportWindow::setAllChecked(bool checked)
         } catch (const engine::Error&) {
         }
     }
+    m_choicesMade = true;
     showPlan();
 }
 

@@ -65,6 +65,9 @@ private:
     QVariantList rowOf(std::size_t index) const;
     void buildHeader();
     void fillLists();
+    // A new default account or person: the plan is made again, after asking
+    // when that drops choices the user made; box goes back to previous on No.
+    void defaultsChanged(QComboBox* box, int& previous);
 
     engine::Session& m_session;
     std::optional<engine::BillFile> m_bill;
@@ -72,6 +75,9 @@ private:
     std::vector<engine::NamedId> m_banks;
     std::vector<engine::NamedId> m_people;
     bool m_drawing = false;   // the grid is being redrawn from the plan, not edited
+    bool m_choicesMade = false;   // the user changed the plan since it was made
+    int m_accountIndex = -1;
+    int m_personIndex = -1;
     QLabel* m_file = nullptr;
     QLabel* m_source = nullptr;
     QLabel* m_counts = nullptr;
