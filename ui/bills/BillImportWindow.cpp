@@ -84,10 +84,11 @@ void choose(QWidget* parent, const std::function<void()>& change)
     }
 }
 
-// A payment with refunds carries the choice of how the pair is taken.
+// A payment with refunds carries the choice of how the pair is taken, unless
+// there is nothing left to choose (imported before, or refunded in full).
 bool hasRefundChoice(const engine::BillProposal& p)
 {
-    return !p.refunds.empty();
+    return !p.refunds.empty() && (p.skip == engine::BillSkip::None || p.skip == engine::BillSkip::PairSkipped);
 }
 
 } // namespace
