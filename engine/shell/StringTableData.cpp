@@ -96,6 +96,7 @@ const StringTableEntry kStringTable[] = {
     {1016, "-"},
     {1017, "帮助F1"},
     {1018, "菜单维护"},
+    {1019, "导入账单"},
 };
 
 const std::size_t kStringTableSize = sizeof kStringTable / sizeof kStringTable[0];

@@ -14,7 +14,7 @@ TEST(CliInit, CreatesThenUpgradesAndInfoChangesNothing)
     const auto home = tmp.file("home");
     auto r = runCommand(cli() + " init --home '" + home + "'");
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("默认菜单行: 77"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("默认菜单行: 78"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("节日: 16"), std::string::npos);
     EXPECT_TRUE(engine::FileExists(home + "/Quorvanta.mdb"));
 

@@ -58,7 +58,7 @@ TEST(MenuModel, StandardMenuPlacementAndPruning)
     ASSERT_EQ(menu.size(), 7u);
     EXPECT_EQ(menu[0].caption, "账本登记      ");
     EXPECT_EQ(menu[6].caption, "帮助      ");
-    // 0106 holds 010601 and 010602; 0505 holds the skin entries.
+    // 0107 holds 010701 and 010702; 0505 holds the skin entries.
     const auto* lend = findMenuNode(menu, engine::LoadStr(17));
     ASSERT_NE(lend, nullptr);
     ASSERT_EQ(lend->children.size(), 2u);

@@ -74,7 +74,7 @@ TEST_F(MenuMaintenanceTest, PersonWithoutRowsGetsTheDefaultMenu)
     EXPECT_EQ(shape(menu.tree), shape(standard));
     ASSERT_EQ(menu.tree.size(), 7u);
     EXPECT_EQ(menu.tree[0].caption, "账本登记");   // no trailing blanks in the editor
-    EXPECT_EQ(menu.tree[0].children[5].children[0].hint, "loan");
+    EXPECT_EQ(menu.tree[0].children[6].children[0].hint, "loan");
 
     addRows({{"01", 1013}});
     EXPECT_FALSE(engine::LoadPersonMenu(*db, kPerson).fromDefault);
@@ -178,8 +178,10 @@ TEST_F(MenuMaintenanceTest, PickableFunctionsAreTheDefaultsNotInTheMenu)
     // In the default order, with the default row's picture and hint.
     ASSERT_GE(codes.size(), 3u);
     EXPECT_EQ(codes[0], 1015);
-    EXPECT_EQ(codes[1], 16);
-    EXPECT_EQ(pickable[1].caption, "银行转帐");
+    EXPECT_EQ(codes[1], 1019);
+    EXPECT_EQ(pickable[1].caption, "导入账单");
+    EXPECT_EQ(codes[2], 16);
+    EXPECT_EQ(pickable[2].caption, "银行转帐");
     const auto loan = std::find_if(pickable.begin(), pickable.end(), [](const auto& f) { return f.hint == "loan"; });
     ASSERT_NE(loan, pickable.end());
     EXPECT_EQ(loan->code, 17);

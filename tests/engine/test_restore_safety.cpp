@@ -299,7 +299,7 @@ TEST(RestoreChecks, OlderDatabaseIsUpgradedBeforeTheSwap)
     Home home;
     engine::RestoreDatabase(archive, home.db);
     auto db = engine::Database::openExisting(home.db);
-    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 78);
     EXPECT_EQ(personName(home.db), "") << "the old database's people, not the replaced one's";
 }
 

@@ -38,7 +38,7 @@ TEST(SchemaUpgrade, NewDatabaseGetsEveryTableCounterFestivalAndTheMenu)
     // Notepad is new in this run, so its later columns wait for the next start.
     EXPECT_FALSE(db->hasColumn("Notepad", "NType"));
 
-    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 78);
     EXPECT_EQ(db->scalarInt("select count(*) from FeastSun"), 16);
     EXPECT_EQ(db->scalarInt("select count(*) from FeastSun where FLunar='阴历'"), 7);
     EXPECT_EQ(db->scalarText("select FSubject from FeastSun where FDate='08-15' and FLunar='阴历'"), "中秋节");
@@ -95,11 +95,11 @@ TEST(SchemaUpgrade, EditedStandardMenuIsReseededAndUserMenusStay)
 
     const auto result = RunSchemaUpgrade(*db);
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 78);
     EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='HRH00000002'"), 2);
     // Reseeded in order: the first row is the first top menu.
     EXPECT_EQ(db->scalarText("select MSerial from Menus where MUser='standard' order by rowid limit 1"), "01");
-    EXPECT_EQ(db->scalarText("select MHint from Menus where MUser='standard' and MSerial='010601'"), "loan");
+    EXPECT_EQ(db->scalarText("select MHint from Menus where MUser='standard' and MSerial='010701'"), "loan");
 }
 
 TEST(SchemaUpgrade, FailureInALateStepUndoesEveryStepAndReportsTheError)
@@ -157,7 +157,7 @@ TEST(SchemaUpgrade, RunsOnTheWorkerThread)
     const auto& result = worker.wait();
     EXPECT_TRUE(result.ok) << result.message;
     EXPECT_TRUE(worker.finished());
-    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 78);
 }
 
 TEST(SchemaUpgrade, NewAndOlderDatabasesEndWithEveryIndex)

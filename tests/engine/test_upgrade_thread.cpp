@@ -27,5 +27,5 @@ TEST(UpgradeThread, StartedAndJoinedManyTimesEachRunKeepsItsResult)
         ASSERT_FALSE(result.executed.empty()) << "run " << run;
         ASSERT_TRUE(worker.finished());
     }
-    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 77);
+    EXPECT_EQ(db->scalarInt("select count(*) from Menus where MUser='standard'"), 78);
 }

@@ -121,8 +121,9 @@ void EntrySheetFrame::buildToolBar(const EntrySheetLook& look)
     QAction* modify = add("修改(&U)", 1, "ToolButton6");
     QAction* remove = add("删除行(&D)", 2, "ToolButton4");
     QAction* append = add("新增行(&N)", 3, "ToolButton8");
-    if (look.separatorBeforeCalculator) m_toolBar->addSeparator();
+    if (look.separatorBeforeCalculator) m_ownActionsBefore = m_toolBar->addSeparator();
     QAction* calc = add("计算器(&Q)", 4, "ToolButton5");
+    if (!m_ownActionsBefore) m_ownActionsBefore = calc;
     if (!look.separatorBeforeCalculator) m_toolBar->addSeparator();
     QAction* close = add("关闭(&C)", 5, "ToolButton3");
 
@@ -132,6 +133,14 @@ void EntrySheetFrame::buildToolBar(const EntrySheetLook& look)
     connect(append, &QAction::triggered, this, &EntrySheetFrame::newLineCommand);
     connect(calc, &QAction::triggered, this, [this] { LaunchCalculator(this); });
     connect(close, &QAction::triggered, this, &EntrySheetFrame::closeWindow);
+}
+
+QAction* EntrySheetFrame::addSheetAction(const QString& caption, const QIcon& icon, const QString& objectName)
+{
+    QAction* added = AddFormAction(m_toolBar, this, caption, icon, objectName);
+    m_toolBar->removeAction(added);
+    m_toolBar->insertAction(m_ownActionsBefore, added);
+    return added;
 }
 
 void EntrySheetFrame::buildHeader(const EntrySheetLook& look)

@@ -66,6 +66,9 @@ public:
     // "ToolButton4" 删除行, "ToolButton8" 新增行, "ToolButton5" 计算器,
     // "ToolButton3" 关闭.
     QAction* action(const QString& objectName) const;
+    // A button of the sheet's own (e.g. "导入账单"), placed after 新增行 and
+    // before the calculator; its Alt+letter works inside the sheet.
+    QAction* addSheetAction(const QString& caption, const QIcon& icon, const QString& objectName);
 
     // 保存 and 修改, the sheet's own engine calls.
     virtual bool save() = 0;
@@ -135,6 +138,7 @@ private:
     QString m_loadedDate;
     QString m_recordIdFilter;
     QToolBar* m_toolBar = nullptr;
+    QAction* m_ownActionsBefore = nullptr;   // sheet buttons go in before this one
     QLabel* m_title = nullptr;
     QWidget* m_header = nullptr;
     QDateEdit* m_date = nullptr;

@@ -433,6 +433,7 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& v, int role)
     if (!index.isValid() || !validIndex(index.row(), index.column())) return false;
     const GridColumn& col = m_columns[static_cast<std::size_t>(index.column())];
     if (m_readOnly || col.readOnly) return false;
+    if (m_cellLock && m_cellLock(index.row(), index.column())) return false;
     if (role == Qt::CheckStateRole) {
         if (col.type != ColumnType::Check) return false;
         return setValue(index.row(), index.column(), v.toInt() == Qt::Checked);
@@ -458,6 +459,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn& col = m_columns[static_cast<std::size_t>(index.column())];
     if (m_readOnly || col.readOnly) return f;
+    if (m_cellLock && m_cellLock(index.row(), index.column())) return f;
     if (col.type == ColumnType::Check) return f | Qt::ItemIsUserCheckable;
     return f | Qt::ItemIsEditable;
 }

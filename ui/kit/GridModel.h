@@ -23,6 +23,7 @@
 #include <QAbstractTableModel>
 #include <QVariant>
 
+#include <functional>
 #include <vector>
 
 namespace ui {
@@ -44,6 +45,10 @@ public:
     // The whole model read-only (query grids) or editable.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+    // Narrows the editable columns row by row: a cell of a column that is not
+    // read-only takes values only where lock(row, column) is false (a choice
+    // that only some rows offer). An empty function unlocks every cell.
+    void setCellLock(std::function<bool(int row, int column)> lock) { m_cellLock = std::move(lock); }
 
     // Rows.
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -109,6 +114,7 @@ private:
     int m_rowCount = 0;
     bool m_readOnly = false;
     bool m_bulk = false;
+    std::function<bool(int row, int column)> m_cellLock;
 };
 
 } // namespace ui

@@ -2,12 +2,14 @@
 
 #include "engine/Error.h"
 #include "engine/store/TextRules.h"
+#include "ui/app/CommandRegistry.h"
 #include "ui/app/EngineAction.h"
 #include "ui/app/OpenWindows.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/GridModel.h"
 #include "ui/kit/MessageService.h"
 #include "ui/kit/PrintPrompt.h"
+#include "ui/kit/Resources.h"
 #include "ui/kit/ReportTemplate.h"
 #include "ui/ledger/SheetLook.h"
 #include "ui/masterdata/CategoryPickerDialog.h"
@@ -37,6 +39,12 @@ using engine::SheetColumn;
 void SetCategoryPicker(CategoryPicker picker)
 {
     pickerSlot() = std::move(picker);
+}
+
+bool PickSheetCategory(engine::Session& session, engine::CategoryKind kind, engine::CategoryChoice& choice,
+                       QWidget* parent, const QString& search)
+{
+    return pickerSlot() ? pickerSlot()(kind, choice, parent, search) : SelectCategory(session, kind, choice, parent, search);
 }
 
 namespace {
@@ -108,6 +116,12 @@ DaySheetWindow::DaySheetWindow(engine::Session& session, engine::SheetKind kind,
         return RowProblem{Utf8(problem->message), m_table.columnFor(problem->column, ColRecordType)};
     };
     lines().droppable = [this](int row) { return engine::IsDroppableLine(lineAt(row, true)); };
+    // The bills of Alipay, WeChat Pay and the banks come in from here as well.
+    QVector<QIcon> icons;
+    LoadImageListResources(icons, QStringLiteral("BMP_DOWN"));
+    icons.resize(1);
+    QAction* import = addSheetAction(QStringLiteral("导入账单(&I)"), icons[0], QStringLiteral("ToolButtonImport"));
+    connect(import, &QAction::triggered, this, [] { RunCommand(Str(1019), QString()); });
 }
 
 bool DaySheetWindow::initialise()
@@ -158,7 +172,7 @@ bool DaySheetWindow::chooseCategory(int row, const QString& typed)
     if (row < 0 || row >= model()->rowCount()) return false;
     engine::CategoryChoice choice;
     const engine::CategoryKind tree = textsOf(m_kind).tree;
-    const bool chosen = pickerSlot() ? pickerSlot()(tree, choice, this, typed) : SelectCategory(m_session, tree, choice, this, typed);
+    const bool chosen = PickSheetCategory(m_session, tree, choice, this, typed);
     if (!chosen || row >= model()->rowCount()) return false;
     // The line goes into edit; account, person and date start again from the
     // sheet's defaults, also on a line that had others.

@@ -33,6 +33,10 @@ struct DaySheetReport;
 using CategoryPicker =
     std::function<bool(engine::CategoryKind, engine::CategoryChoice&, QWidget* parent, const QString& search)>;
 void SetCategoryPicker(CategoryPicker picker);
+// Opens the category picker the sheets use (the scripted one when a test put
+// one in place) on the leaves of kind; true when one was chosen.
+bool PickSheetCategory(engine::Session& session, engine::CategoryKind kind, engine::CategoryChoice& choice,
+                       QWidget* parent, const QString& search = QString());
 
 class DaySheetWindow : public EntrySheetFrame {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // main window is built.
 #include "ui/app/CommandRegistry.h"
 
+#include "ui/bills/BillCommands.h"
 #include "ui/desktop/DesktopCommands.h"
 #include "ui/kit/Text.h"
 #include "ui/ledger/BudgetCommands.h"
@@ -30,6 +31,7 @@ void RegisterAllCommands(engine::Session& session)
     RegisterReceivablesCommands(session);
     RegisterMasterDataCommands(session);
     RegisterLedgerSheetCommands(session);
+    RegisterBillCommands(session);
     RegisterTransferCommands(session);
     RegisterLoanCommands(session);
     RegisterBudgetCommands(session);

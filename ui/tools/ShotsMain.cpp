@@ -25,6 +25,7 @@
 #include "ui/loans/RepaymentSheet.h"
 #include "ui/masterdata/DocumentPickerDialog.h"
 #include "ui/app/OpenWindows.h"
+#include "ui/bills/BillImportWindow.h"
 #include "ui/kit/DataGrid.h"
 #include "ui/kit/Text.h"
 #include "ui/maintenance/BackupDialog.h"
@@ -546,6 +547,23 @@ void shootMenuMaintenance(ui::MainWindow& main, ui::ScriptedAnswerer& answers)
     answers.clear();
 }
 
+// The bill import window over the demo household with an Alipay bill of the
+// test fixtures loaded (the screenshot script runs from the source folder).
+void shootBillImport(ui::MainWindow& main)
+{
+    const QDir fixtures(QStringLiteral("tests/data/bills"));
+    const QStringList bills = fixtures.entryList({QStringLiteral("*alipay*.csv")}, QDir::Files, QDir::Name);
+    ui::RunCommand(QStringLiteral("导入账单"), QString());
+    settle(150);
+    auto* sub = main.mdiArea()->activeSubWindow();
+    auto* window = sub ? qobject_cast<ui::BillImportWindow*>(sub->widget()) : nullptr;
+    if (window && !bills.isEmpty() && window->openBill(fixtures.filePath(bills.front()))) {
+        settle(150);
+        save(main.grab().toImage(), QStringLiteral("89-导入账单"));
+    }
+    main.mdiArea()->closeAllSubWindows();
+}
+
 // The data clearing dialog with one group checked, as an administrator sees
 // it before pressing "清  空" (nothing is cleared).
 void shootDataClearing(engine::Session& session)
@@ -715,6 +733,7 @@ int main(int argc, char** argv)
     shootFestivals(main, session);
     shootSettingsDialogs(session);
     shootMenuMaintenance(main, answers);
+    shootBillImport(main);
     shootDataClearing(session);
 
     // The about box is modal: shoot it while it is open.
