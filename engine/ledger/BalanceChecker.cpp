@@ -64,7 +64,22 @@ struct LedgerTotals {
     TextMap<std::int64_t> repaid;           // HJC, HJR summed by the loan they name
     std::vector<RemainderLine> prepayments; // XFH, SRH with usuf
     TextMap<ContactSums> contacts;          // by the lines' Linkid
+    TextMap<std::int64_t> daySums;          // "person/day/kind" of SRH, XFH and incoming BCK lines
 };
+
+// The kind under which a line counts in the calendar's day sums ("SRH", "XFH",
+// "BCK" for the incoming side of a transfer), or "" when it counts in none.
+// Letters compare without case, as the schema's triggers compare them.
+std::string daySumKind(std::string_view id, bool noAmount, std::int64_t amount)
+{
+    if (id.size() < 3) return {};
+    std::string kind(id.substr(0, 3));
+    for (char& c : kind)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (kind == "SRH" || kind == "XFH") return kind;
+    if (kind == "BCK" && !noAmount && amount > 0) return kind;
+    return {};
+}
 
 // The contact balance a line moves: loans and their repayments by their stored
 // amount (a borrowing raises the payable, a lending -a raises the receivable),
@@ -82,14 +97,16 @@ void addContactLine(LedgerTotals& t, std::string_view id, std::string_view linkI
     if (settles) add(hasPrefix(id, "XFH") ? it->second.payable : it->second.receivable, -amount, id);
 }
 
-LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments, bool withContacts)
+LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments, bool withContacts, bool withDaySums)
 {
     LedgerTotals t;
     std::string sql = "select recordid,BankId,Rmoney";
     sql += withLoans ? ",Rye,TreeNodeID" : ",null,null";
     sql += withPrepayments ? ",usuf" : ",null";
     sql += withContacts ? ",Linkid,TypeId" : ",null,null";
+    sql += withDaySums ? ",Customer,Rdate" : ",null,null";
     sql += " from consume_record";
+    std::string dayKey;
     Statement q = db.cached(sql);
     AccountSums* last = nullptr;
     std::string lastBank;
@@ -135,6 +152,15 @@ LedgerTotals scanLedger(Database& db, bool withLoans, bool withPrepayments, bool
         // Blank and missing contacts are matched by no contact row.
         if (withContacts && !noAmount && !q.isNull(6) && !IsBlank(q.view(6)))
             addContactLine(t, id, q.view(6), q.view(7), amount);
+        if (withDaySums && !q.isNull(8) && !q.isNull(9)) {
+            const std::string kind = daySumKind(id, noAmount, amount);
+            if (!kind.empty()) {
+                dayKey.assign(q.view(8)).append("/").append(q.view(9)).append("/").append(kind);
+                auto it = t.daySums.find(std::string_view(dayKey));
+                if (it == t.daySums.end()) it = t.daySums.emplace(dayKey, 0).first;
+                add(it->second, amount, id);
+            }
+        }
     }
     const auto byNumber = [](const RemainderLine& a, const RemainderLine& b) { return a.recordid < b.recordid; };
     std::sort(t.loans.begin(), t.loans.end(), byNumber);
@@ -300,15 +326,12 @@ private:
 
 // The calendar's day sums against the lines they come from: a sum the
 // triggers missed would show a wrong amount on the start desktop.
-void checkDaySums(Database& db, BalanceReport& report)
+void checkDaySums(Database& db, const LedgerTotals& t, BalanceReport& report)
 {
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> sums;   // key -> (stored, from the lines)
     Statement stored(db, std::string("select Customer || '/' || Rdate || '/' || Kind, Amount from ") + LedgerDaySumTable);
     while (stored.step()) sums[stored.text(0)].first = stored.int64(1);
-    Statement lines(db, "select Customer || '/' || Rdate || '/' || upper(substr(recordid, 1, 3)), sum(coalesce(Rmoney, 0))"
-                        " from consume_record r where " + LedgerDaySumCondition("r") +
-                        " group by Customer, Rdate, upper(substr(recordid, 1, 3))");
-    while (lines.step()) sums[lines.text(0)].second = lines.int64(1);
+    for (const auto& [key, amount] : t.daySums) sums[key].second = amount;
     for (const auto& [key, pair] : sums) {
         ++report.daySumsChecked;
         compare(report, LedgerDaySumTable, "Amount", key, "日历的每日合计", pair.first, pair.second);
@@ -327,13 +350,14 @@ BalanceReport CheckBalances(Database& db)
     const bool hasContacts = db.hasTable("AddressList") && db.hasColumn("consume_record", "Linkid") &&
                              db.hasColumn("fixedsz", "Linkid");
 
-    const LedgerTotals totals = scanLedger(db, hasLoans, hasUsuf, hasContacts);
+    const bool hasDaySums = db.hasTable(LedgerDaySumTable);
+    const LedgerTotals totals = scanLedger(db, hasLoans, hasUsuf, hasContacts, hasDaySums);
     checkAccounts(db, totals, report);
     if (hasLoans) checkLoans(totals, report);
     if (hasContacts) checkContacts(db, totals, report);
     if (hasUsuf) checkPrepayments(db, totals, report);
     if (db.hasTable("ZCbudget")) checkBudgets(db, report);
-    if (db.hasTable(LedgerDaySumTable)) checkDaySums(db, report);
+    if (hasDaySums) checkDaySums(db, totals, report);
     return report;
 }
 
