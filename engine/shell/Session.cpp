@@ -9,6 +9,8 @@
 
 #include <filesystem>
 #include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +60,9 @@ bool StartUpdaterCopy(const std::string& programFolder)
         ::chmod(started.c_str(), 0755);
     }
     // Started in its own session so that it outlives this program and is not
-    // tied to our terminal; we never wait for it.
+    // tied to our terminal. Nobody waits for it to finish; a thread of its own
+    // collects its exit status so that it leaves no zombie behind while this
+    // program keeps running.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
@@ -66,7 +70,12 @@ bool StartUpdaterCopy(const std::string& programFolder)
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, started.c_str(), nullptr, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
-    return rc == 0;
+    if (rc != 0) return false;
+    std::thread([pid] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+    }).detach();
+    return true;
 }
 
 Session::Session(std::string dataFolder, bool launchUpdater, std::string programFolder) : m_dataFolder(std::move(dataFolder))

@@ -10,9 +10,12 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <latch>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace keys = engine::settings;
 using engine::SettingsFile;
@@ -224,4 +227,28 @@ TEST(Session, UpdaterHandOffCopiesAndStartsTheUpdaterWhenPresent)
     EXPECT_EQ(testsupport::readFile(tmp.file("_Ravelup")), testsupport::readFile(tmp.file("Ravelup")));
     for (int i = 0; i < 100 && !engine::FileExists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(testsupport::readFile(marker), "run\n");
+    // The finished updater is collected: no zombie child stays behind while
+    // the program runs on.
+    const auto zombieChildren = [] {
+        int zombies = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            if (!in || !std::getline(in, stat)) continue;
+            const auto close = stat.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(stat.substr(close + 1));
+            char state = 0;
+            long ppid = 0;
+            rest >> state >> ppid;
+            if (state == 'Z' && ppid == static_cast<long>(::getpid())) ++zombies;
+        }
+        return zombies;
+    };
+    int zombies = zombieChildren();
+    for (int i = 0; i < 100 && zombies > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        zombies = zombieChildren();
+    }
+    EXPECT_EQ(zombies, 0);
 }
