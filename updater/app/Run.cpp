@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <functional>
 
 namespace ravelup {
 
@@ -39,7 +40,12 @@ void RemoveOwnCopy()
     if (QFileInfo(self).fileName() == QString::fromLatin1(engine::UpdaterCopyFileName)) QFile::remove(self);
 }
 
-int RunCheck(const QString& programFolder, const QString& dataFolder)
+namespace {
+
+// The command-line runs: the installation found and what the server offers,
+// handed to work; any failure on the way is printed and ends the run with 2.
+int WithOffer(const QString& programFolder, const QString& dataFolder,
+              const std::function<int(Updater&, const CheckResult&)>& work)
 {
     const auto inst = FindInstallation(programFolder, dataFolder);
     if (!inst) {
@@ -52,56 +58,55 @@ int RunCheck(const QString& programFolder, const QString& dataFolder)
         err() << r.error << Qt::endl;
         return 2;
     }
-    out() << QStringLiteral("当前版本：") << r.currentVersion << Qt::endl;
-    out() << QStringLiteral("提供版本：") << r.descriptor.version;
-    if (!r.descriptor.date.isEmpty()) out() << QStringLiteral("（") << r.descriptor.date << QStringLiteral("）");
-    out() << Qt::endl;
-    if (r.status == CheckResult::Status::NotOffered) {
-        out() << QStringLiteral("没有可安装的新版本") << Qt::endl;
-        return 1;
-    }
-    for (const OfferedFile& f : r.descriptor.files) {
-        out() << QStringLiteral("文件：") << f.name << '\t' << f.url.toString();
-        if (!f.problem.isEmpty()) out() << '\t' << f.problem;
+    return work(updater, r);
+}
+
+} // namespace
+
+int RunCheck(const QString& programFolder, const QString& dataFolder)
+{
+    return WithOffer(programFolder, dataFolder, [](Updater&, const CheckResult& r) {
+        out() << QStringLiteral("当前版本：") << r.currentVersion << Qt::endl;
+        out() << QStringLiteral("提供版本：") << r.descriptor.version;
+        if (!r.descriptor.date.isEmpty()) out() << QStringLiteral("（") << r.descriptor.date << QStringLiteral("）");
         out() << Qt::endl;
-    }
-    return 0;
+        if (r.status == CheckResult::Status::NotOffered) {
+            out() << QStringLiteral("没有可安装的新版本") << Qt::endl;
+            return 1;
+        }
+        for (const OfferedFile& f : r.descriptor.files) {
+            out() << QStringLiteral("文件：") << f.name << '\t' << f.url.toString();
+            if (!f.problem.isEmpty()) out() << '\t' << f.problem;
+            out() << Qt::endl;
+        }
+        return 0;
+    });
 }
 
 int RunInstall(const QString& programFolder, const QString& dataFolder)
 {
-    const auto inst = FindInstallation(programFolder, dataFolder);
-    if (!inst) {
-        err() << NotInstalledText << Qt::endl;
-        return 2;
-    }
-    Updater updater(*inst);
-    const CheckResult r = updater.check();
-    if (r.status == CheckResult::Status::Error) {
-        err() << r.error << Qt::endl;
-        return 2;
-    }
-    if (r.status == CheckResult::Status::NotOffered) {
-        out() << QStringLiteral("没有可安装的新版本") << Qt::endl;
-        return 0;
-    }
-    if (const QString refusal = updater.refusal(); !refusal.isEmpty()) {
-        err() << refusal << Qt::endl;
-        return 2;
-    }
-    QObject::connect(&updater, &Updater::rowState, [&r](int row, RowState state, const QString& message) {
-        if (state == RowState::Working) return;
-        out() << r.descriptor.files.at(row).name << QStringLiteral("：")
-              << (state == RowState::Done ? QStringLiteral("已安装") : QStringLiteral("失败：") + message.simplified())
-              << Qt::endl;
+    return WithOffer(programFolder, dataFolder, [](Updater& updater, const CheckResult& r) {
+        if (r.status == CheckResult::Status::NotOffered) {
+            out() << QStringLiteral("没有可安装的新版本") << Qt::endl;
+            return 0;
+        }
+        if (const QString refusal = updater.refusal(); !refusal.isEmpty()) {
+            err() << refusal << Qt::endl;
+            return 2;
+        }
+        QObject::connect(&updater, &Updater::rowState, [&r](int row, RowState state, const QString& message) {
+            if (state == RowState::Working) return;
+            out() << r.descriptor.files.at(row).name << QStringLiteral("：")
+                  << (state == RowState::Done ? QStringLiteral("已安装") : QStringLiteral("失败：") + message.simplified())
+                  << Qt::endl;
+        });
+        if (updater.install(r)) {
+            out() << QStringLiteral("已升级到 ") << r.descriptor.version << Qt::endl;
+            return 0;
+        }
+        if (updater.messages().size() > r.descriptor.files.size()) err() << updater.messages().last() << Qt::endl;
+        return 1;
     });
-    const bool ok = updater.install(r);
-    if (ok) {
-        out() << QStringLiteral("已升级到 ") << r.descriptor.version << Qt::endl;
-        return 0;
-    }
-    if (updater.messages().size() > r.descriptor.files.size()) err() << updater.messages().last() << Qt::endl;
-    return 1;
 }
 
 int RunDialog(const QString& programFolder, const QString& dataFolder, bool fromMenu)
