@@ -24,6 +24,13 @@ void NodeDragTreeView::enableNodeDragging()
     setDropIndicatorShown(true);
 }
 
+bool NodeDragTreeView::isWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
+{
+    for (const QTreeWidgetItem* p = item; p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
 bool NodeDragTreeView::acceptsDropOn(const QTreeWidgetItem* target) const
 {
     return m_dragged && canDropOn(m_dragged, target);

@@ -25,6 +25,10 @@ public:
     // false while nothing is dragged.
     bool acceptsDropOn(const QTreeWidgetItem* target) const;
 
+    // Whether item is ancestor or lies under it: the nodes a node may not be
+    // dropped onto.
+    static bool isWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor);
+
     // Takes over the text of an open in-place editor.
     void finishEditing();
     // The item whose row text lies under pos (viewport coordinates); nullptr

@@ -10,6 +10,7 @@
 #include "ui/kit/Resources.h"
 #include "ui/kit/Text.h"
 #include "ui/settings/FunctionPickerDialog.h"
+#include "ui/settings/MenuTreeView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -18,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QSet>
 #include <QTimer>
 #include <QToolBar>
@@ -32,13 +32,6 @@ namespace ui {
 namespace {
 
 const QString kSwitchQuestion = QStringLiteral("已经修改，尚未保存。是否放弃修改，装载所选人员的菜单？");
-
-bool isWithin(const QTreeWidgetItem* item, const QTreeWidgetItem* ancestor)
-{
-    for (const QTreeWidgetItem* p = item; p; p = p->parent())
-        if (p == ancestor) return true;
-    return false;
-}
 
 void collectExpanded(QTreeWidgetItem* item, QSet<QTreeWidgetItem*>& expanded)
 {
@@ -80,37 +73,6 @@ engine::MenuNode nodeOf(const QTreeWidgetItem* item)
 }
 
 } // namespace
-
-// ---- The tree view ----
-
-MenuTreeView::MenuTreeView(MenuMaintenanceWindow* form) : NodeDragTreeView(form), m_form(form)
-{
-    setObjectName(QStringLiteral("TreeView1"));
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
-    enableNodeDragging();
-    setContextMenuPolicy(Qt::CustomContextMenu);
-}
-
-bool MenuTreeView::canDropOn(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target) const
-{
-    return !target || !isWithin(target, dragged);
-}
-
-void MenuTreeView::nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target)
-{
-    m_form->dropItem(dragged, target);
-}
-
-void MenuTreeView::mousePressEvent(QMouseEvent* event)
-{
-    // A right click selects the node under the mouse before its menu opens.
-    if (event->button() == Qt::RightButton) {
-        if (QTreeWidgetItem* item = nodeItemAt(event->position().toPoint())) setCurrentItem(item);
-    }
-    NodeDragTreeView::mousePressEvent(event);
-}
-
-// ---- The window ----
 
 MenuMaintenanceWindow::MenuMaintenanceWindow(engine::Session& session, QWidget* parent)
     : QWidget(parent), m_session(session)
@@ -439,7 +401,7 @@ void MenuMaintenanceWindow::moveOut()
 
 bool MenuMaintenanceWindow::dropItem(QTreeWidgetItem* item, QTreeWidgetItem* target)
 {
-    if (!item || (target && isWithin(target, item))) return false;
+    if (!item || (target && NodeDragTreeView::isWithin(target, item))) return false;
     relocate(item, target, -1);
     return true;
 }

@@ -6,7 +6,7 @@
 // saved menu at its next start.
 #pragma once
 #include "engine/shell/MenuModel.h"
-#include "ui/kit/NodeDragTreeView.h"
+#include "ui/settings/MenuTreeView.h"
 
 #include <QString>
 #include <QWidget>
@@ -23,26 +23,6 @@ class Session;
 }
 
 namespace ui {
-
-class MenuMaintenanceWindow;
-
-// The tree of the window. Dragging a node onto another makes it that node's
-// last child, onto empty space the last top-level node; the window moves it.
-// A right click selects the node under the mouse before its menu opens.
-class MenuTreeView : public NodeDragTreeView {
-    Q_OBJECT
-public:
-    explicit MenuTreeView(MenuMaintenanceWindow* form);
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    // Any node takes the dragged one except itself and its own descendants.
-    bool canDropOn(const QTreeWidgetItem* dragged, const QTreeWidgetItem* target) const override;
-    void nodeDropped(QTreeWidgetItem* dragged, QTreeWidgetItem* target) override;
-
-private:
-    MenuMaintenanceWindow* m_form;
-};
 
 class MenuMaintenanceWindow : public QWidget {
     Q_OBJECT
