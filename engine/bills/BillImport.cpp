@@ -417,6 +417,12 @@ void SetBillRowChecked(BillImportPlan& plan, std::size_t row, bool checked)
     p.checked = checked;
 }
 
+void SetAllBillRowsChecked(BillImportPlan& plan, bool checked)
+{
+    for (BillProposal& p : plan.rows)
+        if (!checked || (p.skip == BillSkip::None && !p.refundOf)) p.checked = checked;
+}
+
 void SetRefundChoice(BillImportPlan& plan, std::size_t payment, RefundChoice choice)
 {
     requireRow(plan, payment);

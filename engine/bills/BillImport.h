@@ -130,6 +130,10 @@ void AssignBillCategory(Database& db, BillImportPlan& plan, std::size_t row, con
 void AssignBillAccount(Database& db, BillImportPlan& plan, std::size_t row, const std::string& bankId);
 void AssignBillPerson(Database& db, BillImportPlan& plan, std::size_t row, const std::string& personId);
 void SetBillRowChecked(BillImportPlan& plan, std::size_t row, bool checked);
+// "Select all" checks only the rows the plan holds no reason against (those the
+// user unchecked); imported, neutral, closed, covered and refund rows stay
+// out, so selecting all never posts a row twice. "Select none" unchecks all.
+void SetAllBillRowsChecked(BillImportPlan& plan, bool checked);
 void SetRefundChoice(BillImportPlan& plan, std::size_t payment, RefundChoice choice);
 
 struct BillImportCounts {

@@ -165,6 +165,13 @@ TEST_F(BillImportTest, SecondImportOfAnOverlappingPeriodPostsOnlyTheNewRows)
     EXPECT_EQ(second.rows[0].reason, "已导入");
     EXPECT_EQ(second.rows[1].skip, BillSkip::AlreadyImported);
     EXPECT_TRUE(second.rows[2].checked);
+    // "Select none" then "select all": the imported rows stay out.
+    engine::SetAllBillRowsChecked(second, false);
+    EXPECT_EQ(engine::CountBillPlan(second).posted, 0);
+    engine::SetAllBillRowsChecked(second, true);
+    EXPECT_FALSE(second.rows[0].checked);
+    EXPECT_FALSE(second.rows[1].checked);
+    EXPECT_TRUE(second.rows[2].checked);
     categorise(second, food);
     const auto r2 = post(second);
     EXPECT_EQ(r2.counts.posted, 1);

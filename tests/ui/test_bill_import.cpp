@@ -244,6 +244,10 @@ private slots:
         for (const QString& goods : {QStringLiteral("牛肉面"), QStringLiteral("早点"), QStringLiteral("T恤")})
             QVERIFY2(cell(w, goods, BillImportWindow::ColReason).contains(QStringLiteral("已导入")), qPrintable(goods));
         QVERIFY(w->countsLabel()->text().startsWith(QStringLiteral("将导入 0 笔")));
+        // "Select all" leaves the imported rows out.
+        QVERIFY(testsupport::pressToolbarButton(w, QStringLiteral("全选(&A)")));
+        QVERIFY(!checked(w, QStringLiteral("牛肉面")));
+        QVERIFY(w->countsLabel()->text().startsWith(QStringLiteral("将导入 0 笔")));
 
         // Posting again writes nothing twice.
         answers.clear();

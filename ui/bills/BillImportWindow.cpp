@@ -28,7 +28,6 @@
 #include <QVBoxLayout>
 
 #include <functional>
-#include <set>
 
 namespace ui {
 
@@ -195,12 +194,9 @@ void BillImportWindow::fillLists()
     RunEngineAction(this, [this] {
         engine::Database& db = m_session.connection();
         m_people = engine::LoadSheetPeople(db, m_session.CurrentUser);
-        // A bill holds both payments and receipts: the accounts of either sheet.
-        m_banks = engine::LoadSheetAccounts(db, engine::SheetKind::Expense);
-        std::set<std::string> ids;
-        for (const auto& b : m_banks) ids.insert(b.id);
-        for (const auto& b : engine::LoadSheetAccounts(db, engine::SheetKind::Income))
-            if (ids.insert(b.id).second) m_banks.push_back(b);
+        // A bill holds both payments and receipts: every account (the income
+        // sheet's list), the posting refusing a payment from one that may not pay.
+        m_banks = engine::LoadSheetAccounts(db, engine::SheetKind::Income);
     }, QStringLiteral("系统初始化时错..."));
     for (const auto& b : m_banks) m_account->addItem(Utf8(b.name), Utf8(b.id));
     for (const auto& p : m_people) m_person->addItem(Utf8(p.name), Utf8(p.id));
@@ -422,13 +418,7 @@ void BillImportWindow::showRowMenu(const QPoint& position)
 void BillImportWindow::setAllChecked(bool checked)
 {
     if (!hasPlan()) return;
-    // Rows the engine keeps out (imported before, neutral, covered) stay out.
-    for (std::size_t i = 0; i < m_plan.rows.size(); ++i) {
-        try {
-            engine::SetBillRowChecked(m_plan, i, checked);
-        } catch (const engine::Error&) {
-        }
-    }
+    engine::SetAllBillRowsChecked(m_plan, checked);
     m_choicesMade = true;
     showPlan();
 }
