@@ -389,6 +389,19 @@ private slots:
         QVERIFY(answers.unanswered().isEmpty());
     }
 
+    void defaultAccountIsOneThatMayPay()
+    {
+        // Sorted before every other account, but it may not pay.
+        testsupport::addAccount(db(), "A定期存款", /*payable*/ false);
+        ScriptedAnswerer answers;
+        BillImportWindow* w = openBill(answers, billPath());
+        QVERIFY(w);
+        auto* account = w->findChild<QComboBox*>(QStringLiteral("ComboBoxBank"));
+        QVERIFY(account);
+        QVERIFY(account->findText(QStringLiteral("A定期存款")) >= 0);   // offered all the same
+        QCOMPARE(account->currentText(), QStringLiteral("现金"));
+    }
+
     void badFileIsNamedAndNothingIsShown()
     {
         const QString bad = m_home->file(QStringLiteral("坏账单.csv"));

@@ -191,14 +191,18 @@ void BillImportWindow::buildHeader()
 
 void BillImportWindow::fillLists()
 {
-    RunEngineAction(this, [this] {
+    std::string firstPayable;
+    RunEngineAction(this, [this, &firstPayable] {
         engine::Database& db = m_session.connection();
         m_people = engine::LoadSheetPeople(db, m_session.CurrentUser);
         // A bill holds both payments and receipts: every account (the income
-        // sheet's list), the posting refusing a payment from one that may not pay.
+        // sheet's list) may be chosen, and the first that may pay is the default.
         m_banks = engine::LoadSheetAccounts(db, engine::SheetKind::Income);
+        const auto payable = engine::LoadSheetAccounts(db, engine::SheetKind::Expense);
+        if (!payable.empty()) firstPayable = payable.front().id;
     }, QStringLiteral("系统初始化时错..."));
     for (const auto& b : m_banks) m_account->addItem(Utf8(b.name), Utf8(b.id));
+    if (const int payer = m_account->findData(Utf8(firstPayable)); payer >= 0) m_account->setCurrentIndex(payer);
     for (const auto& p : m_people) m_person->addItem(Utf8(p.name), Utf8(p.id));
     const int self = m_person->findData(Utf8(m_session.CurrentUser.UserId));
     if (self >= 0) m_person->setCurrentIndex(self);
